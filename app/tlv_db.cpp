@@ -1,0 +1,182 @@
+// tlv-db: the operator's tool for the database: migrate, status, create-demo.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "common/hashing.h"
+#include "common/session.h"
+#include "common/workdir.h"
+#include "data/connection.h"
+#include "data/migrations.h"
+
+namespace {
+
+struct Options {
+    std::string server = "127.0.0.1";
+    std::string user = "root";
+    std::string password;
+    std::string database;
+    std::string command;
+};
+
+std::string env(const char* name, const std::string& fallback = "") {
+    const char* v = std::getenv(name);
+    return v && *v ? v : fallback;
+}
+
+int usage() {
+    std::cerr << "Használat: tlv-db [--server HOST[:PORT]] [--user NÉV] [--database ADATBÁZIS] "
+                 "migrate|status|create-demo\n"
+                 "A jelszót a TLV_DB_PASSWORD környezeti változó adja.\n";
+    return 2;
+}
+
+std::string hostName() {
+    char buf[256] = {0};
+    gethostname(buf, sizeof buf - 1);
+    std::string h = buf;
+    auto dot = h.find('.');
+    return dot == std::string::npos ? h : h.substr(0, dot);
+}
+
+bool openServer(data::Connection& c, const Options& o, const std::string& db) {
+    if (!c.open(o.server, o.user, o.password, db, "tlv-db")) {
+        std::cerr << "Nem sikerült kapcsolódni a szerverhez (" << o.server << "): " << c.errorText()
+                  << "\n";
+        return false;
+    }
+    return true;
+}
+
+int cmdMigrate(const Options& o) {
+    data::Connection c;
+    if (!openServer(c, o, o.database)) return 1;
+    auto r = data::migrate(c);
+    for (const auto& n : r.applied) std::cout << "Alkalmazva: " << n << "\n";
+    if (!r.ok) {
+        std::cerr << "HIBA a(z) " << r.failedFile << " futtatásakor: " << r.error << "\n";
+        return 1;
+    }
+    if (r.applied.empty())
+        std::cout << "Az adatbázis naprakész (séma: " << data::latestMigration()
+                  << "), nincs teendő.\n";
+    else
+        std::cout << "Kész: " << r.applied.size() << " migráció alkalmazva, séma: "
+                  << data::latestMigration() << ".\n";
+    return 0;
+}
+
+int cmdStatus(const Options& o) {
+    data::Connection c;
+    if (!openServer(c, o, o.database)) return 1;
+    auto done = data::appliedMigrations(c);
+    int pending = 0;
+    for (const auto& f : data::builtinMigrations()) {
+        bool applied = false;
+        for (int d : done) applied = applied || d == f.number;
+        std::cout << (applied ? "  kész    " : "  hiányzik ") << f.name << "\n";
+        if (!applied) ++pending;
+    }
+    std::cout << (pending ? std::to_string(pending) + " migráció hiányzik: futtassa a 'tlv-db migrate' parancsot.\n"
+                          : std::string("Az adatbázis naprakész.\n"));
+    return pending ? 3 : 0;
+}
+
+int cmdCreateDemo(Options o) {
+    if (o.database.empty()) o.database = "kordex_demo";
+    if (!data::isPlainName(o.database)) {
+        std::cerr << "Érvénytelen adatbázisnév: " << o.database << "\n";
+        return 2;
+    }
+    data::Connection c;
+    if (!openServer(c, o, "")) return 1;
+    auto exists = c.query("SHOW DATABASES LIKE " + c.quote(o.database));
+    if (exists && !exists->rows.empty()) {
+        std::cout << "A(z) " << o.database << " adatbázis már létezik; migrálás.\n";
+        if (!c.selectDatabase(o.database)) return 1;
+        auto r = data::migrate(c);
+        if (!r.ok) {
+            std::cerr << "HIBA a(z) " << r.failedFile << " futtatásakor: " << r.error << "\n";
+            return 1;
+        }
+        return 0;
+    }
+    if (!c.exec("CREATE DATABASE " + data::quoteName(o.database) +
+                " CHARACTER SET utf8mb4 COLLATE utf8mb4_hungarian_ci") ||
+        !c.selectDatabase(o.database)) {
+        std::cerr << "Nem sikerült létrehozni az adatbázist: " << c.errorText() << "\n";
+        return 1;
+    }
+    auto r = data::migrate(c);
+    if (!r.ok) {
+        std::cerr << "HIBA a(z) " << r.failedFile << " futtatásakor: " << r.error << "\n";
+        return 1;
+    }
+    for (const auto& f : data::builtinDemoData()) {
+        std::string err;
+        if (!data::runSqlFile(c, f, &err)) {
+            std::cerr << "HIBA a(z) " << f.name << " demó adat betöltésekor: " << err << "\n";
+            return 1;
+        }
+    }
+    // The admin's first password: generated, shown once, kept 0600 for scripts/run.
+    std::string salt = tlv::InstallSettings::get("CSALT");
+    if (salt.empty()) {
+        salt = tlv::randomHex(64);
+        tlv::InstallSettings::set("CSALT", salt);
+    }
+    std::string pw = "Tlv" + tlv::randomHex(8) + "7";
+    std::string hash = tlv::SHA512SALT(pw, salt);
+    std::string sql =
+        "INSERT INTO users (usernev, jelszo, teljesnev, gepnev, jog, enabled, admin, pw_update) "
+        "VALUES ('admin', " + c.quote(hash) + ", 'Rendszergazda', " + c.quote(hostName()) +
+        ", '00110021', 1, 1, NULL)";
+    if (!c.exec(sql)) {
+        std::cerr << "Nem sikerült létrehozni az admin felhasználót: " << c.errorText() << "\n";
+        return 1;
+    }
+    auto file = tlv::workDir() / "admin-first-password.txt";
+    std::filesystem::create_directories(file.parent_path());
+    {
+        std::ofstream out(file, std::ios::trunc);
+        out << pw << "\n";
+    }
+    ::chmod(file.c_str(), 0600);
+    std::cout << "A(z) " << o.database << " demó adatbázis elkészült.\n";
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    std::string host = env("TLV_DB_HOST", "127.0.0.1");
+    std::string port = env("TLV_DB_PORT");
+    o.server = port.empty() ? host : host + ":" + port;
+    o.user = env("TLV_DB_USER", "root");
+    o.password = env("TLV_DB_PASSWORD");
+    o.database = env("TLV_DB_NAME");
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+        if (a == "--server") o.server = next();
+        else if (a == "--user") o.user = next();
+        else if (a == "--database") o.database = next();
+        else if (a == "-h" || a == "--help") return usage();
+        else if (o.command.empty()) o.command = a;
+        else return usage();
+    }
+    if (o.command == "migrate" || o.command == "status") {
+        if (o.database.empty()) {
+            std::cerr << "Adja meg az adatbázist (--database vagy TLV_DB_NAME).\n";
+            return 2;
+        }
+        return o.command == "migrate" ? cmdMigrate(o) : cmdStatus(o);
+    }
+    if (o.command == "create-demo") return cmdCreateDemo(o);
+    return usage();
+}

@@ -1,0 +1,76 @@
+#pragma once
+// A thin owner of one MariaDB Connector/C connection. Everything above it (the query
+// results, the statement helpers, recovery) builds on this class.
+#include <mysql.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace data {
+
+// "host", "host:port" or "" (the local server); port 3306 by default.
+struct ServerAddress {
+    std::string host;
+    unsigned port = 3306;
+};
+ServerAddress parseServer(const std::string& server);
+
+class Connection {
+public:
+    Connection() = default;
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Connects (10 s connect time-out, utf8mb4, multiple result sets for procedures but no
+    // multi-statement text) and sets the session state: SET NAMES, sql_mode, @username.
+    bool open(const std::string& server, const std::string& user, const std::string& password,
+              const std::string& database = "", const std::string& username = "");
+    void close();
+    bool isOpen() const { return h_ != nullptr; }
+    bool selectDatabase(const std::string& db);
+    bool ping();
+
+    // Runs a statement and discards any result.
+    bool exec(std::string_view sql);
+
+    struct Rows {
+        std::vector<std::string> columns;
+        std::vector<std::vector<std::optional<std::string>>> rows;
+    };
+    // Runs a statement that returns rows; nullopt on error.
+    std::optional<Rows> query(std::string_view sql);
+    // The first column of the first row, or nullopt.
+    std::optional<std::string> scalar(std::string_view sql);
+
+    std::string escape(std::string_view s) const;
+    // 'escaped' with single quotes.
+    std::string quote(std::string_view s) const { return "'" + escape(s) + "'"; }
+
+    unsigned errorNumber() const;
+    std::string errorText() const;
+    uint64_t insertId() const;
+    uint64_t affectedRows() const;
+    MYSQL* handle() const { return h_; }
+
+    // The session state every (re)connect sets.
+    static constexpr const char* kSqlMode =
+        "STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_AUTO_CREATE_USER,NO_ENGINE_SUBSTITUTION";
+    bool applySessionState(const std::string& username);
+
+private:
+    MYSQL* h_ = nullptr;
+    unsigned lastErrno_ = 0;
+    std::string lastError_;
+    void remember();
+};
+
+// Quotes a name (table, column, database) with backticks after checking it is a plain name.
+// Returns "" for anything that is not [A-Za-z0-9_$]+.
+std::string quoteName(std::string_view name);
+bool isPlainName(std::string_view name);
+
+}  // namespace data

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include "data/migrations.h"
+#include "tests/support/test_db.h"
+
+using data::SqlFile;
+
+namespace {
+
+TEST(SplitStatements, KeepsSemicolonsInQuotesCommentsAndRoutines) {
+    auto s = data::splitStatements(
+        "-- a comment; not a statement\n"
+        "INSERT INTO t VALUES ('a;b', \"c;d\");\n"
+        "/* block ; comment */ SELECT 1;\n"
+        "DELIMITER $$\n"
+        "CREATE PROCEDURE p() BEGIN SELECT 1; SELECT 2; END$$\n"
+        "DELIMITER ;\n"
+        "SELECT 'it''s';");
+    ASSERT_EQ(s.size(), 4u);
+    EXPECT_EQ(s[0], "INSERT INTO t VALUES ('a;b', \"c;d\")");
+    EXPECT_EQ(s[2], "CREATE PROCEDURE p() BEGIN SELECT 1; SELECT 2; END");
+    EXPECT_EQ(s[3], "SELECT 'it''s'");
+}
+
+TEST(BuiltinMigrations, AreNumberedInOrderWithoutGaps) {
+    const auto& m = data::builtinMigrations();
+    ASSERT_FALSE(m.empty());
+    for (size_t i = 0; i < m.size(); ++i) EXPECT_EQ(m[i].number, static_cast<int>(i + 1)) << m[i].name;
+    EXPECT_EQ(data::latestMigration(), m.back().number);
+}
+
+class MigrationRunner : public ::testing::Test {
+protected:
+    testsupport::TestDatabase db{false};
+    void SetUp() override { ASSERT_TRUE(db.ok()) << db.error(); }
+};
+
+TEST_F(MigrationRunner, AppliesInOrderRecordsAndIsIdempotent) {
+    std::vector<SqlFile> files = {
+        {1, "0001_a.sql", "CREATE TABLE a (id INT);"},
+        {2, "0002_b.sql", "CREATE TABLE b (id INT); INSERT INTO a VALUES (1);"},
+    };
+    auto r = data::migrate(db.conn(), files);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.applied, (std::vector<std::string>{"0001_a.sql", "0002_b.sql"}));
+    EXPECT_EQ(data::appliedMigrations(db.conn()), (std::vector<int>{1, 2}));
+    EXPECT_EQ(db.conn().scalar("SELECT COUNT(*) FROM a"), "1");
+
+    // A second run does nothing; a new file is applied alone.
+    files.push_back({3, "0003_c.sql", "ALTER TABLE a ADD COLUMN x INT;"});
+    r = data::migrate(db.conn(), files);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.applied, (std::vector<std::string>{"0003_c.sql"}));
+    EXPECT_EQ(db.conn().scalar("SELECT COUNT(*) FROM a"), "1");
+}
+
+TEST_F(MigrationRunner, FailingMigrationStopsWithServerMessageAndIsNotRecorded) {
+    std::vector<SqlFile> files = {
+        {1, "0001_ok.sql", "CREATE TABLE ok1 (id INT);"},
+        {2, "0002_bad.sql", "CREATE TABLE bad (id INT); INSERT INTO nosuchtable VALUES (1);"},
+        {3, "0003_later.sql", "CREATE TABLE later (id INT);"},
+    };
+    auto r = data::migrate(db.conn(), files);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.failedFile, "0002_bad.sql");
+    EXPECT_NE(r.error.find("nosuchtable"), std::string::npos) << r.error;
+    EXPECT_EQ(data::appliedMigrations(db.conn()), (std::vector<int>{1}));
+    EXPECT_FALSE(db.conn().query("SELECT * FROM later"));
+}
+
+// The real schema builds on an empty database and the fixture gives every suite its own.
+class Fixture : public testsupport::DbTest {};
+
+TEST_F(Fixture, BuildsTheRealSchemaInAFreshDatabase) {
+    EXPECT_EQ(data::appliedMigrations(db().conn()).size(), data::builtinMigrations().size());
+    auto coll = db().conn().scalar(
+        "SELECT DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME=DATABASE()");
+    EXPECT_EQ(coll, "utf8mb4_hungarian_ci");
+    // A second fixture database is a different, empty one.
+    testsupport::TestDatabase other;
+    ASSERT_TRUE(other.ok()) << other.error();
+    EXPECT_NE(other.name(), db().name());
+    ASSERT_TRUE(db().conn().exec("INSERT INTO users (usernev) VALUES ('O''Brien')"));
+    EXPECT_EQ(other.conn().scalar("SELECT COUNT(*) FROM users"), "0");
+}
+
+}  // namespace

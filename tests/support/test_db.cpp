@@ -1,0 +1,124 @@
+#include "tests/support/test_db.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "common/workdir.h"
+#include "data/migrations.h"
+
+namespace testsupport {
+
+const TestServer& TestServer::get() {
+    static TestServer s = [] {
+        TestServer t;
+        const char* port = std::getenv("TLV_TEST_DB_PORT");
+        const char* host = std::getenv("TLV_TEST_DB_HOST");
+        const char* user = std::getenv("TLV_TEST_DB_USER");
+        const char* pw = std::getenv("TLV_TEST_DB_PASSWORD");
+        t.configured = port && *port;
+        t.server = std::string(host && *host ? host : "127.0.0.1") + ":" + (port ? port : "3306");
+        t.user = user && *user ? user : "root";
+        t.password = pw ? pw : "";
+        return t;
+    }();
+    return s;
+}
+
+TestDatabase::TestDatabase(bool migrate) {
+    static std::atomic<int> counter{0};
+    const auto& srv = TestServer::get();
+    if (!srv.configured) {
+        error_ = "No test server: run the tests through scripts/test (TLV_TEST_DB_PORT unset)";
+        return;
+    }
+    name_ = "tlvt_" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
+    data::Connection admin;
+    if (!admin.open(srv.server, srv.user, srv.password)) {
+        error_ = "Cannot reach the test server: " + admin.errorText();
+        return;
+    }
+    admin.exec("DROP DATABASE IF EXISTS " + name_);
+    if (!admin.exec("CREATE DATABASE " + name_ +
+                    " CHARACTER SET utf8mb4 COLLATE utf8mb4_hungarian_ci")) {
+        error_ = admin.errorText();
+        return;
+    }
+    if (!open(conn_)) {
+        error_ = conn_.errorText();
+        return;
+    }
+    if (migrate) {
+        auto r = data::migrate(conn_);
+        if (!r.ok) {
+            error_ = r.failedFile + ": " + r.error;
+            return;
+        }
+    }
+    ok_ = true;
+}
+
+TestDatabase::~TestDatabase() {
+    conn_.close();
+    if (name_.empty()) return;
+    const auto& srv = TestServer::get();
+    data::Connection admin;
+    if (admin.open(srv.server, srv.user, srv.password)) admin.exec("DROP DATABASE IF EXISTS " + name_);
+}
+
+bool TestDatabase::open(data::Connection& c) const {
+    const auto& srv = TestServer::get();
+    return c.open(srv.server, srv.user, srv.password, name_, "teszt");
+}
+
+std::unique_ptr<TestDatabase> DbTest::db_;
+
+void DbTest::SetUpTestSuite() { db_ = std::make_unique<TestDatabase>(); }
+void DbTest::TearDownTestSuite() { db_.reset(); }
+void DbTest::SetUp() { ASSERT_TRUE(db_ && db_->ok()) << (db_ ? db_->error() : "no database"); }
+
+TempWorkDir::TempWorkDir() {
+    char tmpl[] = "/tmp/tlvhome-XXXXXX";
+    path_ = ::mkdtemp(tmpl);
+    tlv::setWorkDir(path_);
+}
+
+TempWorkDir::~TempWorkDir() {
+    tlv::setWorkDir({});
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+static std::string runCapture(const std::string& cmd) {
+    std::string out;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return out;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+    ::pclose(p);
+    return out;
+}
+
+std::string pdfToText(const std::filesystem::path& pdf, bool layout) {
+    return runCapture(std::string("pdftotext ") + (layout ? "-layout " : "") + "'" + pdf.string() +
+                      "' - 2>/dev/null");
+}
+
+std::string pdfToBbox(const std::filesystem::path& pdf) {
+    return runCapture("pdftotext -bbox '" + pdf.string() + "' - 2>/dev/null");
+}
+
+std::string readFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+}  // namespace testsupport

@@ -1,0 +1,87 @@
+#include "ui/qt_notifier.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ui {
+
+static QString q(const std::string& s) { return QString::fromStdString(s); }
+
+QtNotifier::QtNotifier() { setNotifier(this); }
+QtNotifier::~QtNotifier() {
+    setNotifier(nullptr);
+    delete waitWindow_;
+}
+
+void QtNotifier::message(const std::string& text, const std::string& title, Icon icon) {
+    QMessageBox::Icon i = QMessageBox::Information;
+    switch (icon) {
+        case Icon::Warning:
+        case Icon::Exclamation: i = QMessageBox::Warning; break;
+        case Icon::Error: i = QMessageBox::Critical; break;
+        case Icon::Question: i = QMessageBox::Question; break;
+        default: break;
+    }
+    QMessageBox box(i, q(title), q(text), QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+}
+
+bool QtNotifier::ask(const std::string& text, const std::string& title) {
+    QMessageBox box(QMessageBox::Question, q(title), q(text), QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    QPushButton* yes = box.addButton("Igen", QMessageBox::YesRole);
+    QPushButton* no = box.addButton("Nem", QMessageBox::NoRole);
+    box.setDefaultButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+std::optional<std::string> QtNotifier::input(const std::string& prompt, const std::string& title,
+                                             const std::string& initial, bool password) {
+    QInputDialog dlg(QApplication::activeWindow());
+    dlg.setWindowTitle(q(title));
+    dlg.setLabelText(q(prompt));
+    dlg.setTextValue(q(initial));
+    dlg.setTextEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
+    dlg.setOkButtonText("OK");
+    dlg.setCancelButtonText("Mégsem");
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+    return dlg.textValue().toStdString();
+}
+
+void QtNotifier::wait(const std::string& text) {
+    if (text.empty()) {
+        if (waitWindow_) waitWindow_->hide();
+        return;
+    }
+    if (!waitWindow_) {
+        auto* w = new QDialog(QApplication::activeWindow(), Qt::Dialog | Qt::FramelessWindowHint);
+        w->setObjectName("WaitWindow");
+        auto* lay = new QVBoxLayout(w);
+        waitLabel_ = new QLabel(w);
+        waitLabel_->setAlignment(Qt::AlignCenter);
+        waitLabel_->setMinimumSize(360, 80);
+        waitLabel_->setStyleSheet("font-weight: bold; padding: 16px;");
+        lay->addWidget(waitLabel_);
+        waitWindow_ = w;
+    }
+    waitLabel_->setText(q(text));
+    waitWindow_->show();
+    waitWindow_->raise();
+    QApplication::processEvents();
+}
+
+void QtNotifier::showDbError(bool shown) {
+    if (onDbError) onDbError(shown);
+}
+
+void QtNotifier::showAlert(bool shown) {
+    if (onAlert) onAlert(shown);
+}
+
+}  // namespace ui
