@@ -1,0 +1,318 @@
+#pragma once
+// The SQL access layer every module uses.
+//
+//   data::QueryResult r = data::SQL(data::sqlf("SELECT * FROM users WHERE usernev=? AND id=?",
+//                                               name, id));
+//   if (r.NetErr()) ui::error("SQL SELECT hiba: " + r.Error());
+//   for (int i = 1; i <= r.LastRec(); ++i) {
+//       data::Row row = r.GetRow(i);
+//       std::string nev = data::HU_WIN(row.FieldGet("usernev"));   // trimmed text
+//       long long id = row.FieldGet("id").toInt();
+//   }
+//
+// - Four connection families (main, external, ticketing, channels), each with its
+//   connect / database-select / logout functions and a statement runner. The runners
+//   reconnect and run a failed statement once more (never inside a transaction), set
+//   tlv::S().LSQLERROR and always return a result object: a failed one has NetErr() true,
+//   LastRec() 0 and Error() the server's message.
+// - Indices are 1-based everywhere (rows and columns), as the rest of the program counts.
+// - Typed values: numbers (NULL → 0), dates (NULL / zero date → empty date), CHAR/VARCHAR/
+//   DATETIME text filled with blanks to the column width counted in characters, TEXT/BLOB
+//   unfilled, NULL text "", other types the server's text. All text is UTF-8.
+// - Values from outside never go into SQL text by concatenation: use sqlf()/Stmt (values
+//   quoted with the connection's mysql_real_escape_string), likeEscape() for LIKE
+//   patterns, and quoteName()/isPlainName() (data/connection.h) for table and column names.
+// - Results own their data; Destroy() is a no-op kept for callers that release explicitly.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "data/connection.h"
+
+namespace data {
+
+// ---------------------------------------------------------------------------------------
+// Dates
+struct Date {
+    int year = 0, month = 0, day = 0;
+    bool empty() const { return year == 0; }
+    // "yyyy.mm.dd", "" for the empty date.
+    std::string text() const;
+    // "yyyy-mm-dd", "" for the empty date.
+    std::string iso() const;
+    // Accepts yyyy.mm.dd, yyyy-mm-dd and yyyymmdd (a time part after a blank is ignored);
+    // anything else, and the zero date, gives the empty date.
+    static Date parse(std::string_view s);
+    // Today by tlv::Clock.
+    static Date today();
+    bool operator==(const Date&) const = default;
+};
+
+// ---------------------------------------------------------------------------------------
+// One typed value: what FieldGet returns and what statement helpers take.
+class Value {
+public:
+    enum class Kind { None, Text, Number, Date, Logical };
+
+    Value() = default;  // "no value"
+    Value(const char* s) : kind_(Kind::Text), text_(s ? s : "") {}
+    Value(std::string s) : kind_(Kind::Text), text_(std::move(s)) {}
+    Value(std::string_view s) : kind_(Kind::Text), text_(s) {}
+    Value(int n) : Value(static_cast<long long>(n)) {}
+    Value(long n) : Value(static_cast<long long>(n)) {}
+    Value(long long n);
+    Value(unsigned n) : Value(static_cast<long long>(n)) {}
+    Value(unsigned long n) : Value(static_cast<long long>(n)) {}
+    Value(unsigned long long n);
+    Value(double d);
+    Value(bool b) : kind_(Kind::Logical), logical_(b) {}
+    Value(const Date& d) : kind_(Kind::Date), date_(d) {}
+
+    // A number given by its exact decimal text ("1234.50"); used for DECIMAL columns and
+    // money, so no binary floating point sits between the database and the caller.
+    static Value number(std::string exactDecimal, bool isNull = false);
+    static Value text(std::string s, bool isNull = false);
+    static Value date(const Date& d, bool isNull = false);
+
+    Kind kind() const { return kind_; }
+    bool isNone() const { return kind_ == Kind::None; }
+    bool isText() const { return kind_ == Kind::Text; }
+    bool isNumber() const { return kind_ == Kind::Number; }
+    bool isDate() const { return kind_ == Kind::Date; }
+    bool isLogical() const { return kind_ == Kind::Logical; }
+    // The database gave NULL (the value itself is already 0, "" or the empty date).
+    bool isNull() const { return null_; }
+
+    // Text as stored (with its fill); a number's decimal text; a date "yyyy.mm.dd";
+    // a logical "I"/"N"; no value "".
+    std::string str() const;
+    operator std::string() const { return str(); }
+    std::string trimmed() const;
+    // "" / 0 / empty date / false / no value.
+    bool empty() const;
+
+    // Numbers: integer part (truncated); text is parsed; a date or no value gives 0.
+    long long toInt() const;
+    double toDouble() const;
+    // Exact decimal text of a number ("-12.50"); text values are trimmed and returned.
+    std::string decimal() const;
+    // The number in minor units (scale 2: forint → fillér), exact, rounded half away from 0.
+    long long toMinorUnits(int scale = 2) const;
+    Date toDate() const;
+    bool toBool() const;  // logical; "I"/"T"/"1"/"Y" texts; non-zero numbers
+
+    // SQL literal: text quoted and escaped, number bare, date 'yyyy-mm-dd' (empty → NULL),
+    // logical 1/0, no value NULL. `c` escapes with its character set; nullptr uses the
+    // main connection when open.
+    std::string sqlLiteral(const Connection* c = nullptr) const;
+
+    bool operator==(const Value& o) const;
+
+private:
+    Kind kind_ = Kind::None;
+    bool null_ = false;
+    bool logical_ = false;
+    std::string text_;  // text, or a number's exact decimal text
+    Date date_;
+};
+
+// ---------------------------------------------------------------------------------------
+// Result rows
+
+// Description of one result column.
+struct Column {
+    std::string name;
+    char type = 'U';   // 'N' number, 'C' text, 'D' date, 'M' long text, 'U' other
+    int width = 0;     // maximum display width in characters
+    int decimals = 0;
+    int mysqlType = 0; // enum_field_types
+};
+
+class Row {
+public:
+    Row() = default;
+    Row(std::shared_ptr<const std::vector<Column>> cols, std::vector<Value> values);
+
+    // By name (any letter case) or 1-based index; an unknown column gives no value.
+    Value FieldGet(std::string_view name) const;
+    Value FieldGet(int index) const;
+    int FCount() const;
+    const std::vector<Value>& aRow() const { return values_; }
+    // A row of "empty" values of the columns' kinds (what GetRow gives out of range).
+    static Row blank(std::shared_ptr<const std::vector<Column>> cols);
+
+private:
+    std::shared_ptr<const std::vector<Column>> cols_;
+    std::vector<Value> values_;
+};
+
+class QueryResult {
+public:
+    QueryResult();
+    // A failed result carrying the server's message.
+    static QueryResult failure(std::string error, unsigned errorNumber = 0);
+
+    int LastRec() const { return static_cast<int>(rows_.size()); }
+    // Positions on row n (1-based) and returns it; out of range gives a blank row.
+    Row GetRow(int n);
+    // The current row's value (row 1 after the statement).
+    Value FieldGet(std::string_view name) const;
+    Value FieldGet(int index) const;
+    int FCount() const { return static_cast<int>(cols_->size()); }
+    std::string FieldName(int i) const;  // 1-based; "" out of range
+    std::string FieldType(int i) const;  // "N", "C", "D", "M", "U"; "" out of range
+    int FieldLen(int i) const;           // characters; 0 out of range
+    void GoTop() { cur_ = 1; }
+    int RecNo() const { return cur_; }
+    bool Skip();                          // next row; false past the last
+    bool Eof() const { return cur_ < 1 || cur_ > LastRec(); }
+    std::vector<Value> aRow() const;
+    bool NetErr() const { return netErr_; }
+    std::string Error() const { return error_; }
+    unsigned errorNumber() const { return errno_; }
+    void Destroy() {}
+
+    // Rows affected by INSERT/UPDATE/DELETE, and the id the statement generated (0: none).
+    uint64_t affectedRows() const { return affected_; }
+    uint64_t insertId() const { return insertId_; }
+    const std::vector<Row>& rows() const { return rows_; }
+    const std::vector<Column>& columns() const { return *cols_; }
+
+    // Reads the current result of `h` (after mysql_real_query); used by the runners.
+    static QueryResult fromHandle(MYSQL* h);
+
+private:
+    std::shared_ptr<std::vector<Column>> cols_;
+    std::vector<Row> rows_;
+    int cur_ = 1;
+    bool netErr_ = false;
+    std::string error_;
+    unsigned errno_ = 0;
+    uint64_t affected_ = 0;
+    uint64_t insertId_ = 0;
+};
+
+// ---------------------------------------------------------------------------------------
+// Connection families
+enum class Family { Main, Ext, Ticket, Channels };
+
+// The open connection of a family (OSERVER, OEXTSERVER, OTICKETSERVER, OCHANNELSSERVER).
+Connection& OSERVER();
+Connection& connectionOf(Family f);
+
+// Runs a statement on a family with recovery; what SQL() and its sisters call.
+QueryResult run(Family f, std::string_view statement);
+
+bool SQL_CONNECT();
+bool SQL_DATABASE_CONNECT();  // true when the database is selected
+void SQL_LOGOUT();
+QueryResult SQL(std::string_view statement);
+
+bool SQL_EXT_CONNECT();
+bool SQL_EXT_DATABASE_CONNECT();
+void SQL_EXT_LOGOUT();
+QueryResult SQL_EXT(std::string_view statement);
+
+bool SQL_TICKET_CONNECT();
+bool SQL_TICKET_DATABASE_CONNECT();
+void SQL_TICKET_LOGOUT();
+QueryResult SQL_TICKET(std::string_view statement);
+
+// Parameters come from the system parameters "ChannelsServer", "ChannelsDatabase"
+// (group 1) and "ChannelsLoginUser", "ChannelsLoginPassword" (group 3) of the main database.
+bool SQL_CHANNELS_CONNECT();
+bool SQL_CHANNELS_DATABASE_CONNECT();
+void SQL_CHANNELS_LOGOUT();
+QueryResult SQL_CHANNELS(std::string_view statement);
+
+// A transaction on one family: statements inside it are never re-run after a lost
+// connection; the unit fails and the caller reports it. Rolls back unless committed.
+class Transaction {
+public:
+    explicit Transaction(Family f = Family::Main);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    bool ok() const { return ok_; }  // START TRANSACTION succeeded
+    bool commit();
+    void rollback();
+
+private:
+    Family f_;
+    bool ok_ = false;
+    bool done_ = false;
+};
+// True while the family's connection has an open transaction.
+bool inTransaction(Family f = Family::Main);
+
+// ---------------------------------------------------------------------------------------
+// Statement composition with bound values
+
+// Replaces each '?' outside quotes in `fmt` by the SQL literal of the next value.
+// A count mismatch gives "" (which the server rejects), never a half-bound statement.
+std::string sqlfValues(std::string_view fmt, const std::vector<Value>& values,
+                       const Connection* c = nullptr);
+template <class... A>
+std::string sqlf(std::string_view fmt, const A&... args) {
+    return sqlfValues(fmt, std::vector<Value>{Value(args)...});
+}
+
+// Builds a statement piece by piece: Stmt s("SELECT * FROM subs WHERE 1");
+// if (!nev.empty()) s.add(" AND name LIKE ?", "%" + likeEscape(nev) + "%"); SQL(s.str());
+class Stmt {
+public:
+    explicit Stmt(std::string_view start = "") : sql_(start) {}
+    template <class... A>
+    Stmt& add(std::string_view fmt, const A&... args) {
+        std::string piece = sqlfValues(fmt, std::vector<Value>{Value(args)...});
+        if (piece.empty() && !fmt.empty()) bad_ = true;
+        sql_ += piece;
+        return *this;
+    }
+    // Appends a table or column name after checking it is a plain name.
+    Stmt& name(std::string_view n);
+    // The statement; "" when a piece could not be bound.
+    std::string str() const { return bad_ ? std::string() : sql_; }
+
+private:
+    std::string sql_;
+    bool bad_ = false;
+};
+
+// Escapes '\', '%' and '_' so that a text matches itself inside LIKE (default escape '\').
+std::string likeEscape(std::string_view s);
+
+// ---------------------------------------------------------------------------------------
+// Conversions and helpers of the layer
+
+// Text into the program: valid UTF-8 stays, anything else is read as Windows-1250; trimmed.
+std::string UTF8(std::string_view text);
+// A value for showing: text trimmed (UTF-8); a number with the picture "999 999 999"
+// (rounded, right-aligned in 11, all digits when wider); a date "yyyy.mm.dd";
+// a logical "T"/"F"; no value "".
+std::string HU_WIN(const Value& v);
+// Date "yyyy.mm.dd", number trimmed, text unchanged, logical ".T."/".F.", else "".
+std::string AUTOCONVERT(const Value& v);
+std::vector<std::string> ITEMCHAR(const std::vector<Value>& list, const Value& unused = {});
+// Local now as "yyyy-mm-dd hh:mm:ss" (tlv::Clock).
+std::string DATETIME();
+
+// INSERT ("INS") or UPDATE of `table` from {column, value} pairs; values quoted and
+// escaped (text trimmed, date yyyy.mm.dd, logical 'I'/'N', number trimmed). The condition
+// is SQL text: build it with sqlf(). Bad table/column names run nothing. Returns false and
+// sets LSQLERROR on failure.
+using Pairs = std::vector<std::pair<std::string, Value>>;
+bool SQLBE(std::string_view mode, std::string_view table, const Pairs& pairs,
+           std::string_view condition = "");
+// True when at least one row of `table` matches `condition` (SQL text; build it with sqlf()).
+bool SQLKERES(std::string_view table, std::string_view condition);
+// Id generated by the last INSERT on the main connection, as text; "" when none.
+std::string UTOLSO_ID();
+
+// Test hooks: how long each recovery step waited (ms), and resetting all families.
+void resetConnections();
+
+}  // namespace data
