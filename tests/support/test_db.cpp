@@ -10,7 +10,9 @@
 #include <sstream>
 
 #include "common/workdir.h"
+#include "common/session.h"
 #include "data/migrations.h"
+#include "data/sql.h"
 
 namespace testsupport {
 
@@ -74,6 +76,16 @@ TestDatabase::~TestDatabase() {
 bool TestDatabase::open(data::Connection& c) const {
     const auto& srv = TestServer::get();
     return c.open(srv.server, srv.user, srv.password, name_, "teszt");
+}
+
+bool useAsMainConnection(const TestDatabase& db) {
+    const auto& srv = TestServer::get();
+    auto& s = tlv::S();
+    s.CSERVER = srv.server;
+    s.CUSER = srv.user;
+    s.CPASSWORD = srv.password;
+    s.CDATABASE = db.name();
+    return data::SQL_CONNECT() && data::SQL_DATABASE_CONNECT();
 }
 
 std::unique_ptr<TestDatabase> DbTest::db_;

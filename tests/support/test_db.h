@@ -40,6 +40,10 @@ private:
     std::string error_;
 };
 
+// Points the program's main connection (tlv::S().CSERVER..., data::SQL) at a test database
+// and connects it. Returns false when the connection failed.
+bool useAsMainConnection(const TestDatabase& db);
+
 // A suite fixture: one migrated database per suite, reachable as db().
 class DbTest : public ::testing::Test {
 protected:
