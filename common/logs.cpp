@@ -89,7 +89,8 @@ void SQLLOG(const std::string& text, const std::string& file, const std::string&
 
 void ERRORLOG(const std::string& text, const std::string& mode) {
     try {
-        appendLine(logDir() / "telvario_error.log", mode == "NoTime" ? text : stamp() + ": " + text);
+        appendLine(logDir() / "telvario_error.log",
+                   mode == "NoTime" ? text : stamp() + ": " + text);
     } catch (...) {
     }
 }

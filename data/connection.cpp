@@ -22,7 +22,9 @@ ServerAddress parseServer(const std::string& server) {
     return a;
 }
 
-Connection::~Connection() { close(); }
+Connection::~Connection() {
+    close();
+}
 
 void Connection::close() {
     if (h_) mysql_close(h_);
@@ -78,7 +80,9 @@ bool Connection::selectDatabase(const std::string& db) {
     return true;
 }
 
-bool Connection::ping() { return h_ && mysql_ping(h_) == 0; }
+bool Connection::ping() {
+    return h_ && mysql_ping(h_) == 0;
+}
 
 bool Connection::exec(std::string_view sql) {
     if (!h_) return false;
@@ -142,14 +146,36 @@ std::string Connection::escape(std::string_view s) const {
         n = 0;
         for (char c : s) {
             switch (c) {
-                case '\0': out[n++] = '\\'; out[n++] = '0'; break;
-                case '\n': out[n++] = '\\'; out[n++] = 'n'; break;
-                case '\r': out[n++] = '\\'; out[n++] = 'r'; break;
-                case '\\': out[n++] = '\\'; out[n++] = '\\'; break;
-                case '\'': out[n++] = '\\'; out[n++] = '\''; break;
-                case '"': out[n++] = '\\'; out[n++] = '"'; break;
-                case '\x1a': out[n++] = '\\'; out[n++] = 'Z'; break;
-                default: out[n++] = c;
+                case '\0':
+                    out[n++] = '\\';
+                    out[n++] = '0';
+                    break;
+                case '\n':
+                    out[n++] = '\\';
+                    out[n++] = 'n';
+                    break;
+                case '\r':
+                    out[n++] = '\\';
+                    out[n++] = 'r';
+                    break;
+                case '\\':
+                    out[n++] = '\\';
+                    out[n++] = '\\';
+                    break;
+                case '\'':
+                    out[n++] = '\\';
+                    out[n++] = '\'';
+                    break;
+                case '"':
+                    out[n++] = '\\';
+                    out[n++] = '"';
+                    break;
+                case '\x1a':
+                    out[n++] = '\\';
+                    out[n++] = 'Z';
+                    break;
+                default:
+                    out[n++] = c;
             }
         }
     }
@@ -157,10 +183,18 @@ std::string Connection::escape(std::string_view s) const {
     return out;
 }
 
-unsigned Connection::errorNumber() const { return lastErrno_; }
-std::string Connection::errorText() const { return lastError_; }
-uint64_t Connection::insertId() const { return h_ ? mysql_insert_id(h_) : 0; }
-uint64_t Connection::affectedRows() const { return h_ ? mysql_affected_rows(h_) : 0; }
+unsigned Connection::errorNumber() const {
+    return lastErrno_;
+}
+std::string Connection::errorText() const {
+    return lastError_;
+}
+uint64_t Connection::insertId() const {
+    return h_ ? mysql_insert_id(h_) : 0;
+}
+uint64_t Connection::affectedRows() const {
+    return h_ ? mysql_affected_rows(h_) : 0;
+}
 
 bool isPlainName(std::string_view name) {
     if (name.empty() || name.size() > 64) return false;

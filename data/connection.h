@@ -19,7 +19,7 @@ struct ServerAddress {
 ServerAddress parseServer(const std::string& server);
 
 class Connection {
-public:
+  public:
     Connection() = default;
     ~Connection();
     Connection(const Connection&) = delete;
@@ -61,7 +61,7 @@ public:
         "STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_AUTO_CREATE_USER,NO_ENGINE_SUBSTITUTION";
     bool applySessionState(const std::string& username);
 
-private:
+  private:
     MYSQL* h_ = nullptr;
     unsigned lastErrno_ = 0;
     std::string lastError_;

@@ -55,7 +55,8 @@ std::vector<std::string> splitStatements(const std::string& sql) {
             }
             continue;
         }
-        if (c == '-' && i + 1 < n && sql[i + 1] == '-' && (i + 2 >= n || sql[i + 2] == ' ' || sql[i + 2] == '\n')) {
+        if (c == '-' && i + 1 < n && sql[i + 1] == '-' &&
+            (i + 2 >= n || sql[i + 2] == ' ' || sql[i + 2] == '\n')) {
             while (i < n && sql[i] != '\n') ++i;
             continue;
         }
@@ -141,7 +142,9 @@ MigrationResult migrate(Connection& c, const std::vector<SqlFile>& files) {
     return res;
 }
 
-MigrationResult migrate(Connection& c) { return migrate(c, builtinMigrations()); }
+MigrationResult migrate(Connection& c) {
+    return migrate(c, builtinMigrations());
+}
 
 int latestMigration() {
     int m = 0;

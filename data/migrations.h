@@ -28,7 +28,7 @@ struct MigrationResult {
     bool ok = true;
     std::vector<std::string> applied;  // names applied by this run
     std::string failedFile;
-    std::string error;                 // the server's message
+    std::string error;  // the server's message
 };
 
 // Creates schema_migrations when missing.

@@ -1,0 +1,241 @@
+// Statement composition with bound values, conversions and the small statement helpers.
+#include <cstdio>
+
+#include "common/clock.h"
+#include "common/codepage.h"
+#include "common/logs.h"
+#include "common/session.h"
+#include "common/text.h"
+#include "data/sql.h"
+
+namespace data {
+
+namespace {
+
+const Connection& escaper(const Connection* c) {
+    static const Connection offline;
+    if (c && c->isOpen()) return *c;
+    if (OSERVER().isOpen()) return OSERVER();
+    return offline;  // escapes the characters that matter for utf8mb4 literals
+}
+
+bool plainDecimal(std::string_view s) {
+    size_t i = 0, digits = 0;
+    bool dot = false;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+    for (; i < s.size(); ++i) {
+        if (s[i] == '.' && !dot) {
+            dot = true;
+        } else if (s[i] >= '0' && s[i] <= '9') {
+            ++digits;
+        } else {
+            return false;
+        }
+    }
+    return digits > 0;
+}
+
+bool validUtf8(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        size_t n;
+        if (c < 0x80) {
+            n = 0;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            n = 1;
+        } else if ((c & 0xF0) == 0xE0) {
+            n = 2;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            n = 3;
+        } else {
+            return false;
+        }
+        if (i + n >= s.size() && n > 0) return false;
+        for (size_t k = 1; k <= n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 0x2) return false;
+        i += n + 1;
+    }
+    return true;
+}
+
+std::string quoted(const std::string& s, const Connection* c) {
+    return "'" + escaper(c).escape(s) + "'";
+}
+
+}  // namespace
+
+std::string Value::sqlLiteral(const Connection* c) const {
+    switch (kind_) {
+        case Kind::Text:
+            return quoted(text_, c);
+        case Kind::Number: {
+            std::string t = decimal();
+            return plainDecimal(t) ? t : quoted(t, c);
+        }
+        case Kind::Date:
+            return date_.empty() ? "NULL" : "'" + date_.iso() + "'";
+        case Kind::Logical:
+            return logical_ ? "1" : "0";
+        case Kind::None:
+            break;
+    }
+    return "NULL";
+}
+
+std::string sqlfValues(std::string_view fmt, const std::vector<Value>& values,
+                       const Connection* c) {
+    std::string out;
+    out.reserve(fmt.size() + 16 * values.size());
+    size_t next = 0;
+    char quote = 0;
+    for (size_t i = 0; i < fmt.size(); ++i) {
+        char ch = fmt[i];
+        if (quote) {
+            out += ch;
+            if (ch == '\\' && quote != '`' && i + 1 < fmt.size()) {
+                out += fmt[++i];
+            } else if (ch == quote) {
+                quote = 0;
+            }
+        } else if (ch == '\'' || ch == '"' || ch == '`') {
+            quote = ch;
+            out += ch;
+        } else if (ch == '?') {
+            if (next >= values.size()) return "";
+            out += values[next++].sqlLiteral(c);
+        } else {
+            out += ch;
+        }
+    }
+    if (next != values.size()) return "";
+    return out;
+}
+
+Stmt& Stmt::name(std::string_view n) {
+    std::string q = quoteName(n);
+    if (q.empty()) bad_ = true;
+    sql_ += q;
+    return *this;
+}
+
+std::string likeEscape(std::string_view s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '\\' || c == '%' || c == '_') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+std::string UTF8(std::string_view text) {
+    if (validUtf8(text)) return tlv::trim(text);
+    return tlv::trim(tlv::fromWin1250(text));
+}
+
+std::string HU_WIN(const Value& v) {
+    switch (v.kind()) {
+        case Value::Kind::None:
+            return "";
+        case Value::Kind::Text:
+            return tlv::trim(v.str());
+        case Value::Kind::Date:
+            return v.toDate().text();
+        case Value::Kind::Logical:
+            return v.toBool() ? "T" : "F";
+        case Value::Kind::Number:
+            break;
+    }
+    long long n = v.toMinorUnits(0);
+    std::string digits = std::to_string(n < 0 ? -n : n), grouped;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ' ';
+        grouped += digits[i];
+    }
+    if (n < 0) grouped = "-" + grouped;
+    // Right-aligned in the 11 places of "999 999 999"; a wider number keeps all its digits.
+    return tlv::padLeft(grouped, std::max<size_t>(11, grouped.size()));
+}
+
+std::string AUTOCONVERT(const Value& v) {
+    switch (v.kind()) {
+        case Value::Kind::Date:
+            return v.toDate().text();
+        case Value::Kind::Number:
+            return v.decimal();
+        case Value::Kind::Text:
+            return v.str();
+        case Value::Kind::Logical:
+            return v.toBool() ? ".T." : ".F.";
+        case Value::Kind::None:
+            break;
+    }
+    return "";
+}
+
+std::vector<std::string> ITEMCHAR(const std::vector<Value>& list, const Value&) {
+    std::vector<std::string> out;
+    out.reserve(list.size());
+    for (const auto& v : list) out.push_back(AUTOCONVERT(v));
+    return out;
+}
+
+std::string DATETIME() {
+    tlv::LocalTime t = tlv::toLocal(tlv::Clock::now());
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                  t.minute, t.second);
+    return buf;
+}
+
+bool SQLBE(std::string_view mode, std::string_view table, const Pairs& pairs,
+           std::string_view condition) {
+    const bool insert = mode == "INS";
+    std::string sql = (insert ? "INSERT INTO " : "UPDATE ") + quoteName(table) + " SET ";
+    bool bad =
+        quoteName(table).empty() || pairs.empty() || (!insert && tlv::trim(condition).empty());
+    for (size_t i = 0; i < pairs.size() && !bad; ++i) {
+        const auto& [column, value] = pairs[i];
+        std::string name = quoteName(column);
+        if (name.empty()) bad = true;
+        Value text;
+        switch (value.kind()) {
+            case Value::Kind::Text:
+                text = Value(tlv::trim(value.str()));
+                break;
+            case Value::Kind::Date:
+                text = value.toDate().empty() ? Value() : Value(value.toDate().text());
+                break;
+            case Value::Kind::Logical:
+                text = Value(value.toBool() ? "I" : "N");
+                break;
+            case Value::Kind::Number:
+                text = Value(value.decimal());
+                break;
+            case Value::Kind::None:
+                break;
+        }
+        sql += name + "=" + text.sqlLiteral();
+        if (i + 1 < pairs.size()) sql += ",";
+    }
+    if (bad) {
+        // Names come from the program, so this is a programming fault: log it, run nothing.
+        tlv::SQLLOG(
+            "SQLBE - hibás tábla- vagy oszlopnév, feltétel nélküli UPDATE: " + std::string(table),
+            "sql_func.log");
+        tlv::S().LSQLERROR = true;
+        return false;
+    }
+    if (!insert) sql += " where " + std::string(condition);
+    QueryResult r = SQL(sql);
+    r.Destroy();
+    return !tlv::S().LSQLERROR;
+}
+
+bool SQLKERES(std::string_view table, std::string_view condition) {
+    std::string name = quoteName(table);
+    if (name.empty()) return false;
+    return SQL("Select * From " + name + " WHERE " + std::string(condition)).LastRec() != 0;
+}
+
+}  // namespace data

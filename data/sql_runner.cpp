@@ -1,0 +1,541 @@
+// The four connection families: connect, select database, logout, and the statement
+// runner with its recovery passes.
+#include <errmsg.h>
+#include <mysql.h>
+#include <mysqld_error.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/clock.h"
+#include "common/codepage.h"
+#include "common/logs.h"
+#include "common/session.h"
+#include "common/text.h"
+#include "data/sql.h"
+#include "ui/notifier.h"
+
+namespace data {
+
+namespace {
+
+struct FamilyState {
+    Connection conn;
+    std::string appliedUser;  // @username as set on this connection
+    uint64_t lastInsertId = 0;
+    bool brokenTxn = false;  // the connection was lost inside a transaction
+};
+
+struct Names {
+    const char* run;      // "SQL", "SQL_EXT", ...
+    const char* connect;  // "SQL_Connect", ...
+    const char* select;   // "SQL_Database_Connect", ...
+    const char* logout;
+    const char* stmtLog;  // file the failed statement is appended to ("" for none)
+};
+
+const Names& names(Family f) {
+    static const Names n[] = {
+        {"SQL", "SQL_Connect", "SQL_Database_Connect", "SQL_Logout", ""},
+        {"SQL_EXT", "SQL_Ext_Connect", "SQL_Ext_Database_Connect", "SQL_Ext_Logout",
+         "sql_func_ext.log"},
+        {"SQL_Ticket", "SQL_Ticket_Connect", "SQL_Ticket_Database_Connect", "SQL_Ticket_Logout",
+         "sql_func_ticket.log"},
+        {"SQL_Channels", "SQL_Channels_Connect", "SQL_Channels_Database_Connect",
+         "SQL_Channels_Logout", "sql_func_channels.log"},
+    };
+    return n[static_cast<int>(f)];
+}
+
+FamilyState& state(Family f) {
+    static FamilyState s[4];
+    return s[static_cast<int>(f)];
+}
+
+std::function<void(Family, std::string_view)>& observer() {
+    static std::function<void(Family, std::string_view)> fn;
+    return fn;
+}
+
+constexpr int kMaxAttempts = 6;
+const char* kLog = "sql_func.log";
+
+struct Params {
+    std::string server, database, user, password;
+};
+
+// The parameters of a family, copied into the session at every connect as before.
+Params params(Family f) {
+    auto& s = tlv::S();
+    switch (f) {
+        case Family::Main:
+            break;
+        case Family::Ext:
+            s.CEXTSERVER = s.CEXTLOGINSERVER;
+            s.CEXTDATABASE = s.CEXTLOGINDATABASE;
+            s.CEXTUSER = s.CEXTLOGINUSER;
+            s.CEXTPASSWORD = s.CEXTLOGINPASSWORD;
+            return {s.CEXTSERVER, s.CEXTDATABASE, s.CEXTUSER, s.CEXTPASSWORD};
+        case Family::Ticket:
+            if (s.LDEV) {
+                s.CTICKETSERVER = s.CTICKETINGTESTSERVER;
+                s.CTICKETDATABASE = s.CTICKETINGTESTDATABASE;
+                s.CTICKETUSER = s.CTICKETINGTESTLOGINUSER;
+                s.CTICKETPASSWORD = s.CTICKETINGTESTLOGINPASSWORD;
+            } else {
+                s.CTICKETSERVER = s.CTICKETINGSERVER;
+                s.CTICKETDATABASE = s.CTICKETINGDATABASE;
+                s.CTICKETUSER = s.CTICKETINGLOGINUSER;
+                s.CTICKETPASSWORD = s.CTICKETINGLOGINPASSWORD;
+            }
+            return {s.CTICKETSERVER, s.CTICKETDATABASE, s.CTICKETUSER, s.CTICKETPASSWORD};
+        case Family::Channels: {
+            // Read from the system parameters of the main database when it is open.
+            if (state(Family::Main).conn.isOpen()) {
+                auto rows = state(Family::Main)
+                                .conn.query(
+                                    "SELECT Azonositonev, Ertek FROM rendszer WHERE (Csoport=1 AND "
+                                    "Azonositonev "
+                                    "IN ('ChannelsServer','ChannelsDatabase')) OR (Csoport=3 AND "
+                                    "Azonositonev IN "
+                                    "('ChannelsLoginUser','ChannelsLoginPassword')) ORDER BY Id");
+                if (rows) {
+                    for (const auto& r : rows->rows) {
+                        std::string key = r[0].value_or(""), val = tlv::trim(r[1].value_or(""));
+                        if (key == "ChannelsServer") s.CCHANNELSSERVER = val;
+                        if (key == "ChannelsDatabase") s.CCHANNELSDATABASE = val;
+                        if (key == "ChannelsLoginUser") s.CCHANNELSUSER = val;
+                        if (key == "ChannelsLoginPassword") s.CCHANNELSPASSWORD = val;
+                    }
+                }
+            }
+            return {s.CCHANNELSSERVER, s.CCHANNELSDATABASE, s.CCHANNELSUSER, s.CCHANNELSPASSWORD};
+        }
+    }
+    return {s.CSERVER, s.CDATABASE, s.CUSER, s.CPASSWORD};
+}
+
+std::string timeOfDay() {
+    tlv::LocalTime t = tlv::toLocal(tlv::Clock::now());
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.hour, t.minute, t.second);
+    return buf;
+}
+
+void logFault(const std::string& function, int step, const std::string& description) {
+    const std::string head = function + "/" + std::to_string(step);
+    tlv::SQLLOG(head + " - Ole2TxtError(): ", kLog);
+    tlv::SQLLOG(head + " - oErr:description: " + description, kLog);
+}
+
+void waitWithWindow(const std::string& text, int seconds) {
+    if (!text.empty()) ui::notifier().wait(text);
+    tlv::Clock::sleepMs(seconds * 1000);
+    if (!text.empty()) ui::notifier().wait("");
+}
+
+bool connectionLost(unsigned err) {
+    return err == CR_SERVER_GONE_ERROR || err == CR_SERVER_LOST || err == CR_SERVER_LOST_EXTENDED ||
+           err == ER_CONNECTION_KILLED || err == CR_CONNECTION_ERROR || err == CR_CONN_HOST_ERROR ||
+           err == 4031;  // disconnected for inactivity
+}
+
+bool ieq(std::string_view a, std::string_view b) {
+    return tlv::utf8Lower(a) == tlv::utf8Lower(b);
+}
+
+// The first word of a statement, upper-cased.
+std::string firstWord(std::string_view sql) {
+    std::string t = tlv::trim(sql), w;
+    for (char c : t) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ';') break;
+        w += c;
+    }
+    return tlv::utf8Upper(w);
+}
+
+QueryResult send(Family f, FamilyState& st, const std::string& sql) {
+    if (observer()) observer()(f, sql);
+    MYSQL* h = st.conn.handle();
+    if (!h)
+        return QueryResult::failure("Nincs kapcsolat az adatbázis-szerverrel.",
+                                    CR_SERVER_GONE_ERROR);
+    if (mysql_real_query(h, sql.data(), sql.size()) != 0)
+        return QueryResult::failure(mysql_error(h), mysql_errno(h));
+    QueryResult r = QueryResult::fromHandle(h);
+    if (r.insertId() != 0) st.lastInsertId = r.insertId();
+    return r;
+}
+
+// @username follows the login name: set once per connection, and again only when the
+// login name changed since (login happens after the connect).
+void ensureUsername(FamilyState& st) {
+    const std::string& user = tlv::S().AUSER.usernev;
+    if (!st.conn.isOpen() || st.appliedUser == user) return;
+    if (st.conn.exec("SET @username=" + st.conn.quote(user))) st.appliedUser = user;
+}
+
+bool connectFamily(Family f) {
+    FamilyState& st = state(f);
+    const Names& n = names(f);
+    for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
+        Params p = params(f);
+        const std::string user = tlv::S().AUSER.usernev;
+        st.brokenTxn = false;
+        if (st.conn.open(p.server, p.user, p.password, "", user)) {
+            st.appliedUser = user;
+            ui::notifier().showDbError(false);
+            return true;
+        }
+        if (!st.conn.isOpen()) return false;  // could not be opened: no retry
+        unsigned err = st.conn.errorNumber();
+        if (!connectionLost(err)) {
+            // The session state was refused: report it and carry on with the connection.
+            if (f == Family::Main) {
+                tlv::SQLLOG(
+                    "SQL_Connect/5. : Nem tudom beállítani az UTF8-at: " + st.conn.errorText(),
+                    kLog);
+            } else {
+                ui::error(st.conn.errorText() + "\nNem tudom beállítani az UTF8-at");
+            }
+            st.appliedUser = "";
+            ui::notifier().showDbError(false);
+            return true;
+        }
+        // Lost while setting up: a fault; wait and try again.
+        logFault(n.connect, 3, st.conn.errorText());
+        st.conn.close();
+        ui::notifier().showDbError(true);
+        if (attempt == kMaxAttempts) break;
+        int secs = 1;
+        std::string text;
+        switch (f) {
+            case Family::Main:
+                text = "SQL_Connect() • Count:" + std::to_string(attempt) + ". • 1 sec. • " +
+                       timeOfDay();
+                break;
+            case Family::Ext:
+                text = "VÁRAKOZÁS SQL_Ext_Connect() • Count:" + std::to_string(attempt) +
+                       ". • 1 sec. • " + timeOfDay();
+                break;
+            case Family::Ticket:
+            case Family::Channels:
+                secs = 2 * attempt;
+                text = std::string("VÁRAKOZÁS ") +
+                       (f == Family::Ticket ? "SQL_Tickets" : "SQL_Channels") +
+                       " VLÉGREHAJTÁSRA • Próba:" + std::to_string(attempt) + ". / " +
+                       std::to_string(secs) + " sec. • " + timeOfDay();
+                break;
+        }
+        waitWithWindow(text, secs);
+        tlv::SQLLOG(std::string(n.connect) + " tryCounter: " + std::to_string(attempt), kLog);
+        tlv::SQLLOG(std::string(n.connect) + " WAIT: 100 sec...", kLog);
+    }
+    ui::notifier().showDbError(false);
+    return false;
+}
+
+void missingDatabase(Family f, const std::string& db) {
+    if (f == Family::Ticket)
+        tlv::SQLLOG("SQL_Ticket_Database_Connect/5. - Adatbázis: " + db + " nem létezik!", kLog);
+    else
+        ui::info("Adatbázis " + db + " nem létezik!");
+}
+
+enum class Pass { Ok, Failed, Missing };
+
+Pass selectPass(Family f, const std::string& db) {
+    FamilyState& st = state(f);
+    const std::string sel = names(f).select;
+    if (!st.conn.isOpen()) {
+        tlv::SQLLOG(sel + "/1. - Nincs kapcsolat az SQL szerverrel", kLog);
+        return Pass::Failed;
+    }
+    auto list = st.conn.query("SHOW DATABASES");
+    if (!list) {
+        tlv::SQLLOG(sel + "/3. - Adatbázis ellenőrzés hiba: " + st.conn.errorText(), kLog);
+        return Pass::Failed;
+    }
+    if (list->rows.empty()) {
+        tlv::SQLLOG(sel + "/2. - aDatabaseList ÜRES!!!", kLog);
+        return Pass::Failed;
+    }
+    // The server may list the name in other letter case: that is the same database.
+    std::string found;
+    for (const auto& r : list->rows)
+        if (r[0] && ieq(*r[0], tlv::trim(db))) found = *r[0];
+    if (found.empty()) return Pass::Missing;
+    if (!st.conn.selectDatabase(found)) return Pass::Failed;
+    ensureUsername(st);
+    return Pass::Ok;
+}
+
+bool selectFamily(Family f) {
+    FamilyState& st = state(f);
+    const Names& n = names(f);
+    // Waits between passes of the other families: 1, 1, 2, 6, 24, 120 s.
+    static const int kWaits[] = {1, 1, 2, 6, 24, 120};
+    const int passes = f == Family::Main ? 7 : 6;
+    for (int pass = 1; pass <= passes; ++pass) {
+        std::string db = f == Family::Main ? tlv::S().CDATABASE : params(f).database;
+        Pass r = selectPass(f, db);
+        if (r == Pass::Ok) {
+            ui::notifier().showDbError(false);
+            return true;
+        }
+        if (r == Pass::Missing) {
+            // Once per connect: another pass cannot make the database appear.
+            missingDatabase(f, db);
+            ui::notifier().showDbError(false);
+            return false;
+        }
+        st.conn.close();
+        ui::notifier().showDbError(true);
+        if (pass == passes) break;
+        if (f == Family::Main) {
+            waitWithWindow("VÁRAKOZÁS SQL_Database_Connect() • Count:" + std::to_string(pass) +
+                               ". " + timeOfDay(),
+                           1);
+        } else {
+            waitWithWindow("", kWaits[pass - 1]);
+        }
+        tlv::SQLLOG(std::string(n.select) + " tryCounter: " + std::to_string(pass), kLog);
+        tlv::SQLLOG(std::string(n.select) + " WAIT: 100 sec...", kLog);
+        // A closed connection cannot select anything: open it again for the next pass.
+        connectFamily(f);
+    }
+    ui::notifier().showDbError(false);
+    return false;
+}
+
+void logoutFamily(Family f) {
+    FamilyState& st = state(f);
+    st.conn.close();
+    st.appliedUser.clear();
+}
+
+int recoveryWait(Family f, int pass) {
+    switch (f) {
+        case Family::Main:
+            return 1;
+        case Family::Ext:
+            return 2 * pass;
+        case Family::Ticket: {
+            static const int w[] = {1, 1, 2, 6, 24, 24};
+            return w[pass - 1];
+        }
+        case Family::Channels: {
+            static const int w[] = {1, 1, 2, 6, 24, 120};
+            return w[pass - 1];
+        }
+    }
+    return 1;
+}
+
+std::string recoveryWindow(Family f, int pass, int secs) {
+    switch (f) {
+        case Family::Main:
+            return "SQL() • Próba:" + std::to_string(pass) + ". " + timeOfDay();
+        case Family::Ext:
+            return "VÁRAKOZÁS SQL_EXT VLÉGREHAJTÁSRA • Próba:" + std::to_string(pass) + ". / " +
+                   std::to_string(secs) + " sec. • " + timeOfDay();
+        default:
+            return "";
+    }
+}
+
+void lostUsername(Family f) {
+    if (!tlv::S().AUSER.usernev.empty()) return;
+    if (f != Family::Ext && f != Family::Channels) return;
+    const char* osUser = std::getenv("USER");
+    tlv::SQLLOG(std::string(f == Family::Ext ? "SQL_EXT" : "SQL") + "/6 - Lost USERNAME: Gépnév: " +
+                    tlv::S().CGEPNEV + " Felhasználó: " + (osUser ? osUser : ""),
+                kLog);
+}
+
+bool configured(Family f) {
+    auto& s = tlv::S();
+    switch (f) {
+        case Family::Main:
+            return !s.CUSER.empty() || !s.CSERVER.empty();
+        case Family::Ext:
+            return !s.CEXTLOGINUSER.empty() || !s.CEXTLOGINSERVER.empty();
+        case Family::Ticket:
+            return s.LDEV ? !s.CTICKETINGTESTLOGINUSER.empty() : !s.CTICKETINGLOGINUSER.empty();
+        case Family::Channels:
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+Connection& connectionOf(Family f) {
+    return state(f).conn;
+}
+Connection& OSERVER() {
+    return state(Family::Main).conn;
+}
+
+bool inTransaction(Family f) {
+    MYSQL* h = state(f).conn.handle();
+    if (!h) return false;
+    unsigned status = 0;
+    if (mariadb_get_infov(h, MARIADB_CONNECTION_SERVER_STATUS, &status) != 0) return false;
+    return (status & SERVER_STATUS_IN_TRANS) != 0;
+}
+
+QueryResult run(Family f, std::string_view statement) {
+    auto& s = tlv::S();
+    s.LSQLERROR = false;
+    FamilyState& st = state(f);
+    const std::string sql = UTF8(statement);
+    const std::string word = firstWord(sql);
+
+    if (st.brokenTxn) {
+        // The server already rolled the unit back; nothing of it may run on its own.
+        if (word == "ROLLBACK") {
+            st.brokenTxn = false;
+            return QueryResult();
+        }
+        if (word != "START" && word != "BEGIN") {
+            if (word == "COMMIT") st.brokenTxn = false;
+            s.LSQLERROR = true;
+            return QueryResult::failure(
+                "A kapcsolat megszakadt a tranzakció közben; a művelet nem történt meg.",
+                CR_SERVER_LOST);
+        }
+        st.brokenTxn = false;
+    }
+
+    ensureUsername(st);
+    const bool inTx = inTransaction(f);
+    QueryResult r = send(f, st, sql);
+    bool got = st.conn.isOpen();
+
+    if (!got || r.NetErr()) {
+        if (inTx) {
+            // No reconnect and re-run inside a transaction: the unit fails as a whole.
+            if (connectionLost(r.errorNumber())) {
+                st.conn.close();
+                st.brokenTxn = true;
+            }
+        } else if (configured(f)) {
+            const Names& n = names(f);
+            if (*n.stmtLog) tlv::SQLLOG(sql, n.stmtLog);
+            lostUsername(f);
+            for (int pass = 1; pass <= kMaxAttempts; ++pass) {
+                logoutFamily(f);
+                if (connectFamily(f)) {
+                    selectFamily(f);
+                    r = send(f, st, sql);
+                    got = true;
+                    break;
+                }
+                ui::notifier().showDbError(true);
+                int secs = recoveryWait(f, pass);
+                waitWithWindow(recoveryWindow(f, pass, secs), secs);
+                tlv::SQLLOG(std::string(n.run) + " tryCounter: " + std::to_string(pass), kLog);
+                tlv::SQLLOG(std::string(n.run) + " WAIT: 100 sec...", kLog);
+                got = false;
+            }
+        }
+    }
+    ui::notifier().showDbError(false);
+    if (!got && !r.NetErr())
+        r = QueryResult::failure("Nincs kapcsolat az adatbázis-szerverrel.", CR_SERVER_GONE_ERROR);
+    s.LSQLERROR = r.NetErr();
+    return r;
+}
+
+bool SQL_CONNECT() {
+    return connectFamily(Family::Main);
+}
+bool SQL_DATABASE_CONNECT() {
+    return selectFamily(Family::Main);
+}
+void SQL_LOGOUT() {
+    logoutFamily(Family::Main);
+}
+QueryResult SQL(std::string_view statement) {
+    return run(Family::Main, statement);
+}
+
+bool SQL_EXT_CONNECT() {
+    return connectFamily(Family::Ext);
+}
+bool SQL_EXT_DATABASE_CONNECT() {
+    return selectFamily(Family::Ext);
+}
+void SQL_EXT_LOGOUT() {
+    logoutFamily(Family::Ext);
+}
+QueryResult SQL_EXT(std::string_view statement) {
+    return run(Family::Ext, statement);
+}
+
+bool SQL_TICKET_CONNECT() {
+    return connectFamily(Family::Ticket);
+}
+bool SQL_TICKET_DATABASE_CONNECT() {
+    return selectFamily(Family::Ticket);
+}
+void SQL_TICKET_LOGOUT() {
+    logoutFamily(Family::Ticket);
+}
+QueryResult SQL_TICKET(std::string_view statement) {
+    return run(Family::Ticket, statement);
+}
+
+bool SQL_CHANNELS_CONNECT() {
+    return connectFamily(Family::Channels);
+}
+bool SQL_CHANNELS_DATABASE_CONNECT() {
+    return selectFamily(Family::Channels);
+}
+void SQL_CHANNELS_LOGOUT() {
+    logoutFamily(Family::Channels);
+}
+QueryResult SQL_CHANNELS(std::string_view statement) {
+    return run(Family::Channels, statement);
+}
+
+std::string UTOLSO_ID() {
+    uint64_t id = state(Family::Main).lastInsertId;
+    return id ? std::to_string(id) : std::string();
+}
+
+void resetConnections() {
+    for (Family f : {Family::Main, Family::Ext, Family::Ticket, Family::Channels}) {
+        logoutFamily(f);
+        state(f).lastInsertId = 0;
+        state(f).brokenTxn = false;
+    }
+}
+
+void setStatementObserver(std::function<void(Family, std::string_view)> fn) {
+    observer() = std::move(fn);
+}
+
+Transaction::Transaction(Family f) : f_(f) {
+    ok_ = !run(f_, "START TRANSACTION").NetErr();
+    done_ = !ok_;
+}
+
+Transaction::~Transaction() {
+    if (!done_) rollback();
+}
+
+bool Transaction::commit() {
+    if (done_) return false;
+    done_ = true;
+    return !run(f_, "COMMIT").NetErr();
+}
+
+void Transaction::rollback() {
+    if (done_) return;
+    done_ = true;
+    run(f_, "ROLLBACK");
+}
+
+}  // namespace data
