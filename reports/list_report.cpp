@@ -1,0 +1,288 @@
+#include "reports/list_report.h"
+
+#include <cmath>
+#include <cstdio>
+#include <system_error>
+
+#include "common/clock.h"
+#include "common/session.h"
+#include "common/text.h"
+#include "common/workdir.h"
+#include "reports/output.h"
+#include "reports/pdf_writer.h"
+#include "ui/notifier.h"
+
+namespace reports {
+
+HeaderStyle HeaderStyle::eventLog() {
+    HeaderStyle h;
+    h.program.col = h.date.col = h.ruleFrom = 10;
+    return h;
+}
+
+HeaderStyle HeaderStyle::balanceStatement() {
+    HeaderStyle h = eventLog();
+    for (HeaderItem* i : {&h.program, &h.page, &h.date}) {
+        i->size = 6;
+        i->italic = false;
+    }
+    h.title.size = 7;
+    return h;
+}
+
+HeaderStyle HeaderStyle::withoutInvoice() {
+    HeaderStyle h;
+    h.pagePrefix = "Lapszám: ";
+    for (HeaderItem* i : {&h.program, &h.page, &h.date, &h.title}) {
+        i->size = 10;
+        i->italic = false;
+    }
+    h.title.italic = true;
+    return h;
+}
+
+HeaderStyle HeaderStyle::programPackages() {
+    HeaderStyle h = withoutInvoice();
+    h.date.size = 7;
+    return h;
+}
+
+HeaderStyle HeaderStyle::subscribersAndPackages() {
+    HeaderStyle h;
+    for (HeaderItem* i : {&h.program, &h.page, &h.date, &h.title}) {
+        i->size = 10;
+        i->italic = false;
+    }
+    h.title.bold = h.title.italic = true;
+    return h;
+}
+
+HeaderStyle HeaderStyle::gridPrint() {
+    HeaderStyle h;
+    h.program = {20, 20, Align::Left, 10};
+    h.page = {20, 200, Align::Right, 10};
+    h.pagePrefix = "";
+    h.pageSuffix = ". Oldal";
+    h.title = {25, 105, Align::Center, 10, false, true};
+    h.date = {25, 200, Align::Right, 7};
+    h.titlesRow = 30;
+    h.ruleRow = 33;
+    return h;
+}
+
+std::string DATETIME() {
+    tlv::LocalTime t = tlv::toLocal(tlv::Clock::now());
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                  t.minute, t.second);
+    return buf;
+}
+
+ReportRun::ReportRun(ReportOptions options)
+    : o_(std::move(options)),
+      doc_(std::make_shared<Document>(o_.orientation)),
+      row_(o_.firstRow),
+      totals_(o_.columns.size()) {}
+
+void ReportRun::begin() {
+    doc_->startPage();
+    page_ = 1;
+    FEJ();
+    row_ = o_.firstRow;
+}
+
+void ReportRun::FEJ() {
+    const HeaderStyle& h = o_.header;
+    Document& d = *doc_;
+    d.text(h.program.row, h.program.col, tlv::S().PROGNEV, h.program.style());
+    d.text(h.page.row, h.page.col, h.pagePrefix + std::to_string(page_) + h.pageSuffix,
+           h.page.style());
+    d.text(h.date.row, h.date.col, DATETIME(), h.date.style());
+    std::string title = o_.listName;
+    if (!o_.periodFrom.empty() || !o_.periodTo.empty())
+        title += " Időszak: " + o_.periodFrom + "-" + o_.periodTo;
+    d.text(h.title.row, h.title.col, title, h.title.style());
+    for (const ReportColumn& c : o_.columns) {
+        TextStyle s = TextStyle::pt(h.titlesSize);
+        s.align = c.align;
+        if (!c.title.empty()) d.text(h.titlesRow, c.col, c.title, s);
+    }
+    if (o_.pdfMode)
+        d.hline(36, 18, h.ruleTo);
+    else
+        d.hline(h.ruleRow, h.ruleFrom, h.ruleTo);
+    if (o_.onHeader) o_.onHeader(*this);
+}
+
+void ReportRun::newPage() {
+    doc_->startPage();
+    ++page_;
+    FEJ();
+    row_ = o_.firstRow;
+}
+
+void ReportRun::LAPDOB(double step) {
+    if (row_ > o_.limit)
+        newPage();
+    else
+        row_ += step > 0 ? step : o_.step;
+}
+
+void ReportRun::print(double col, const std::string& text, TextStyle style, double offset) {
+    doc_->text(row_ + offset, col, text, style);
+}
+
+void ReportRun::rule(double from, double to, double offset) {
+    doc_->hline(row_ + offset, from, to);
+}
+
+void ReportRun::add(int column, const std::string& value) {
+    if (column < 0 || column >= static_cast<int>(totals_.size())) return;
+    if (auto a = Amount::parse(value)) totals_[column] += *a;
+}
+
+Amount ReportRun::total(int column) const {
+    if (column < 0 || column >= static_cast<int>(totals_.size())) return {};
+    return totals_[column];
+}
+
+std::shared_ptr<Document> ReportRun::finish() {
+    return std::move(doc_);
+}
+
+namespace {
+
+std::string cellText(const ReportColumn& c, const std::string& value) {
+    switch (c.format) {
+        case CellFormat::Amount:
+            return FTPIC(value);
+        case CellFormat::Number:
+        case CellFormat::Text:
+            return tlv::trim(value);
+        case CellFormat::Verbatim:
+            return value;
+    }
+    return value;
+}
+
+double orDefault(double v, double fallback) {
+    return std::isnan(v) ? fallback : v;
+}
+
+void drawTotals(const ListSpec& spec, ReportRun& run) {
+    const ReportOptions& o = run.options();
+    bool anyTotal = false;
+    for (const auto& c : o.columns) anyTotal = anyTotal || c.total;
+    if (!anyTotal && spec.totalsLabel.empty() && !spec.countText) return;
+    run.rule(orDefault(spec.totalsRuleFrom, o.header.ruleFrom),
+             orDefault(spec.totalsRuleTo, o.header.ruleTo));
+    if (!spec.totalsLabel.empty())
+        run.print(orDefault(spec.totalsLabelCol, o.header.ruleFrom), spec.totalsLabel,
+                  TextStyle::pt(7), 2);
+    for (size_t i = 0; i < o.columns.size(); ++i) {
+        const ReportColumn& c = o.columns[i];
+        if (!c.total) continue;
+        TextStyle s = TextStyle::pt(c.size);
+        s.align = c.align;
+        Amount t = run.total(static_cast<int>(i));
+        std::string text = c.format == CellFormat::Amount ? FTPIC(t) : t.picture("9.9999");
+        if (c.format != CellFormat::Amount && text.find('.') != std::string::npos) {
+            // Plain numbers: no trailing zeros of the fraction.
+            while (text.back() == '0') text.pop_back();
+            if (text.back() == '.') text.pop_back();
+        }
+        run.print(c.col, text, s, 2);
+    }
+    if (spec.countText)
+        run.print(orDefault(spec.countCol, o.header.ruleTo), spec.countText(run.lines()),
+                  TextStyle::pt(7).right(), 2);
+}
+
+}  // namespace
+
+std::shared_ptr<Document> buildList(const ListSpec& spec, const Rows& rows,
+                                    const Progress& progress) {
+    ReportRun run(spec.options);
+    run.begin();
+    if (rows.failed) {
+        // The list still prints (header, zero totals), but never silently empty.
+        ui::error("SQL SELECT hiba: " + rows.error);
+    } else {
+        const auto& cols = spec.options.columns;
+        long total = static_cast<long>(rows.values.size()), done = 0;
+        for (const auto& row : rows.values) {
+            if (progress) progress(total, ++done);
+            run.countLine();
+            if (spec.drawRow) {
+                spec.drawRow(run, row);
+                continue;
+            }
+            for (size_t i = 0; i < cols.size(); ++i) {
+                const ReportColumn& c = cols[i];
+                size_t src = c.source >= 0 ? static_cast<size_t>(c.source) : i;
+                const std::string& v = src < row.size() ? row[src] : std::string();
+                TextStyle s = TextStyle::pt(c.size);
+                s.align = c.align;
+                run.print(c.col, cellText(c, v), s);
+                if (c.total) run.add(static_cast<int>(i), v);
+            }
+            run.LAPDOB();
+        }
+    }
+    if (spec.afterRows) spec.afterRows(run);
+    drawTotals(spec, run);
+    return run.finish();
+}
+
+std::shared_ptr<Document> runList(const ListSpec& spec, const Rows& rows,
+                                  const Progress& progress) {
+    if (spec.pdf) {
+        if (!preparePdfFile(spec.pdf->path)) return nullptr;
+        ListSpec pdfSpec = spec;
+        pdfSpec.options.pdfMode = true;
+        auto doc = buildList(pdfSpec, rows, progress);
+        saveReportPdf(*doc, *spec.pdf);
+        return doc;
+    }
+    auto doc = buildList(spec, rows, progress);
+    output().preview(doc, {spec.options.listName, spec.options.printer});
+    return doc;
+}
+
+std::filesystem::path pdfExportDir() {
+    std::filesystem::path dir = tlv::workDir() / "PDF_EXPORT";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    return dir;
+}
+
+std::string pdfExistsQuestion(const std::string& path) {
+    return "A " + path + " file már létezik!\r\n" +
+           "Törölheto? (Törlés után ismét létrejön majd, ha úgy van, akkor az új tartalommal!)";
+}
+
+bool preparePdfFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return true;
+    if (!ui::ask(pdfExistsQuestion(path.string()))) {
+        ui::error(kPdfFailed);
+        return false;
+    }
+    if (!std::filesystem::remove(path, ec) || ec) {
+        ui::error(kPdfFailed);
+        return false;
+    }
+    return true;
+}
+
+bool saveReportPdf(const Document& doc, const PdfTarget& target) {
+    std::string err;
+    if (!writePdf(doc, target.path, reportPdfInfo(target.title, target.subject), &err)) {
+        ui::error(kPdfFailed);
+        return false;
+    }
+    ui::info("A PDF file létrejött az adott helyen!\r\n" + target.path.string());
+    return true;
+}
+
+}  // namespace reports
