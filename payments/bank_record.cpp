@@ -1,0 +1,125 @@
+#include "payments/bank_record.h"
+
+#include <cstdio>
+
+#include "common/codepage.h"
+#include "common/text.h"
+
+namespace payments {
+
+RecordLine RecordLine::fromWin1250(std::string_view bytes) {
+    RecordLine r;
+    r.bytes_ = std::string(bytes);
+    return r;
+}
+
+RecordLine RecordLine::fromUtf8(std::string_view text) {
+    RecordLine r;
+    r.bytes_ = tlv::toWin1250(text);
+    return r;
+}
+
+std::string_view RecordLine::bytes(int from, int to) const {
+    if (from < 1) from = 1;
+    if (to < from) return {};
+    const size_t start = static_cast<size_t>(from - 1);
+    if (start >= bytes_.size()) return {};
+    const size_t len = static_cast<size_t>(to - from + 1);
+    return std::string_view(bytes_).substr(start, len);
+}
+
+std::string RecordLine::field(int from, int to) const {
+    return tlv::fromWin1250(bytes(from, to));
+}
+
+std::string RecordLine::utf8() const {
+    return tlv::fromWin1250(bytes_);
+}
+
+std::string BankDate::dotted() const {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d.%02d.%02d", year, month, day);
+    return buf;
+}
+
+std::string BankDate::iso() const {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", year, month, day);
+    return buf;
+}
+
+namespace {
+
+bool allDigits(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+int toInt(std::string_view s) {
+    int v = 0;
+    for (char c : s) v = v * 10 + (c - '0');
+    return v;
+}
+
+int daysInMonth(int y, int m) {
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return m == 2 && leap ? 29 : days[m - 1];
+}
+
+std::optional<BankDate> makeDate(int y, int m, int d) {
+    if (y < 1900 || m < 1 || m > 12 || d < 1 || d > daysInMonth(y, m)) return std::nullopt;
+    return BankDate{y, m, d};
+}
+
+}  // namespace
+
+std::optional<BankDate> parseYyyymmdd(std::string_view text) {
+    if (text.size() != 8 || !allDigits(text)) return std::nullopt;
+    return makeDate(toInt(text.substr(0, 4)), toInt(text.substr(4, 2)), toInt(text.substr(6, 2)));
+}
+
+std::optional<BankDate> parseYymmdd(std::string_view text) {
+    if (text.size() != 6 || !allDigits(text)) return std::nullopt;
+    return makeDate(2000 + toInt(text.substr(0, 2)), toInt(text.substr(2, 2)),
+                    toInt(text.substr(4, 2)));
+}
+
+std::string dateText(const std::optional<BankDate>& d) {
+    return d ? d->dotted() : "-";
+}
+
+std::optional<int64_t> parseForints(std::string_view text) {
+    const std::string t = tlv::trim(text);
+    std::string_view s = t;
+    bool negative = false;
+    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+        negative = s[0] == '-';
+        s.remove_prefix(1);
+    }
+    // 18 digits always fit in int64; no bank field is that wide.
+    if (!allDigits(s) || s.size() > 18) return std::nullopt;
+    int64_t v = 0;
+    for (char c : s) v = v * 10 + (c - '0');
+    return negative ? -v : v;
+}
+
+std::vector<std::string> splitBankFile(std::string_view fileBytes) {
+    std::vector<std::string> lines;
+    std::string cur;
+    for (char c : fileBytes) {
+        if (c == '\x1a') break;
+        if (c == '\n') {
+            lines.push_back(std::move(cur));
+            cur.clear();
+        } else if (c != '\r') {
+            cur += c;
+        }
+    }
+    if (!cur.empty()) lines.push_back(std::move(cur));
+    return lines;
+}
+
+}  // namespace payments
