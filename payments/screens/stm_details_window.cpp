@@ -55,11 +55,15 @@ StmDetailsWindow::StmDetailsWindow(BankFormat format, const std::string& storedL
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Values keep their blanks, as the bank wrote them.
-    grid_->setFont(QFont("Liberation Mono", 10));
+    grid_->setWordWrap(false);
+    // Values keep their blanks, as the bank wrote them: a fixed-pitch font shows them.
+    QFont mono("Liberation Mono");
+    mono.setStyleHint(QFont::Monospace);
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
         grid_->setItem(i, 0, cell(rows[i].label));
         grid_->setItem(i, 1, cell(rows[i].value));
+        grid_->item(i, 1)->setFont(mono);
+        grid_->item(i, 1)->setToolTip(q(rows[i].value));
         grid_->setItem(i, 2, cell(rows[i].note));
     }
     grid_->resizeRowsToContents();
