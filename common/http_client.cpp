@@ -1,0 +1,289 @@
+#include "common/http_client.h"
+
+#include <curl/curl.h>
+
+#include <cstdlib>
+#include <mutex>
+
+#include "common/session.h"
+#include "common/text.h"
+#include "common/workdir.h"
+
+namespace tlv {
+
+namespace {
+
+void globalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+CURL* handle(void* p) {
+    return static_cast<CURL*>(p);
+}
+
+std::string lower(std::string_view s) {
+    std::string r(s);
+    for (char& c : r)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return r;
+}
+
+size_t onBody(char* data, size_t size, size_t n, void* user) {
+    static_cast<std::string*>(user)->append(data, size * n);
+    return size * n;
+}
+
+size_t onHeader(char* data, size_t size, size_t n, void* user) {
+    auto* r = static_cast<HttpResponse*>(user);
+    std::string line = rtrim(std::string_view(data, size * n));
+    if (startsWith(line, "HTTP/")) {
+        // A new status line (after "100 Continue" or a redirect) starts a new header set.
+        r->headers.clear();
+        size_t sp = line.find(' ');
+        size_t sp2 = sp == std::string::npos ? sp : line.find(' ', sp + 1);
+        r->reason = sp2 == std::string::npos ? "" : line.substr(sp2 + 1);
+    } else if (size_t colon = line.find(':'); colon != std::string::npos) {
+        r->headers.emplace_back(line.substr(0, colon), trim(line.substr(colon + 1)));
+    }
+    return size * n;
+}
+
+// Loopback never goes through a proxy: tests and the demo talk to the local fakes even on
+// a machine whose environment names a proxy.
+std::string noProxyList() {
+    std::string list = "localhost,127.0.0.1,::1";
+    for (const char* v : {"no_proxy", "NO_PROXY"})
+        if (const char* e = std::getenv(v); e && *e) return std::string(e) + "," + list;
+    return list;
+}
+
+HttpResponse::Failure classify(CURLcode c) {
+    switch (c) {
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_URL_MALFORMAT:
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            return HttpResponse::Failure::Connect;
+        case CURLE_OPERATION_TIMEDOUT:
+            return HttpResponse::Failure::Timeout;
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        case CURLE_SSL_INVALIDCERTSTATUS:
+            return HttpResponse::Failure::Tls;
+        default:
+            return HttpResponse::Failure::Transport;
+    }
+}
+
+}  // namespace
+
+std::string HttpResponse::header(std::string_view name) const {
+    std::string want = lower(name);
+    for (const auto& [n, v] : headers)
+        if (lower(n) == want) return v;
+    return "";
+}
+
+std::string HttpResponse::reply() const {
+    if (!ok) return error;
+    return std::to_string(status) + (reason.empty() ? "" : " " + reason);
+}
+
+HttpClient::HttpClient() {
+    globalInit();
+    curl_ = curl_easy_init();
+    const auto& t = S().ATIMEOUT;
+    connectTimeoutMs_ = static_cast<long>(t[0]) + t[1];
+    timeoutMs_ = static_cast<long>(t[0]) + t[1] + t[2] + t[3];
+    caFile_ = InstallSettings::get("CAFILE");
+    // An empty cookie file switches on the cookie engine without reading any file.
+    if (curl_) curl_easy_setopt(handle(curl_), CURLOPT_COOKIEFILE, "");
+}
+
+HttpClient::~HttpClient() {
+    if (curl_) curl_easy_cleanup(handle(curl_));
+}
+
+void HttpClient::setBasicAuth(std::string user, std::string password) {
+    authUser_ = std::move(user);
+    authPassword_ = std::move(password);
+    basicAuth_ = true;
+}
+
+void HttpClient::setHeader(std::string name, std::string value) {
+    for (auto& h : headers_)
+        if (lower(h.first) == lower(name)) {
+            h.second = std::move(value);
+            return;
+        }
+    headers_.emplace_back(std::move(name), std::move(value));
+}
+
+std::vector<HttpCookie> HttpClient::cookies() const {
+    std::vector<HttpCookie> out;
+    if (!curl_) return out;
+    curl_slist* list = nullptr;
+    if (curl_easy_getinfo(handle(curl_), CURLINFO_COOKIELIST, &list) != CURLE_OK) return out;
+    for (curl_slist* p = list; p; p = p->next) {
+        // Netscape format: domain, subdomains, path, secure, expiry, name, value.
+        auto f = split(p->data, '\t');
+        if (f.size() < 7) continue;
+        std::string domain = f[0];
+        if (startsWith(domain, "#HttpOnly_")) domain = domain.substr(10);
+        out.push_back({domain, f[2], f[5], f[6]});
+    }
+    curl_slist_free_all(list);
+    return out;
+}
+
+std::string HttpClient::cookieHeader() const {
+    std::string h;
+    for (const auto& c : cookies()) h += (h.empty() ? "" : "; ") + c.name + "=" + c.value;
+    return h;
+}
+
+void HttpClient::clearCookies() {
+    if (curl_) curl_easy_setopt(handle(curl_), CURLOPT_COOKIELIST, "ALL");
+}
+
+HttpResponse HttpClient::get(const std::string& url) {
+    return perform("GET", url, nullptr, "");
+}
+
+HttpResponse HttpClient::postForm(const std::string& url, const FormFields& fields) {
+    std::string body = formEncode(fields);
+    return perform("POST", url, &body, "application/x-www-form-urlencoded");
+}
+
+HttpResponse HttpClient::post(const std::string& url, const std::string& body,
+                              const std::string& contentType) {
+    return perform("POST", url, &body, contentType);
+}
+
+HttpResponse HttpClient::perform(const std::string& method, const std::string& url,
+                                 const std::string* body, const std::string& contentType) {
+    HttpResponse r;
+    if (!curl_) {
+        r.failure = HttpResponse::Failure::Transport;
+        r.error = lastError_ = "HTTP kliens nem indítható";
+        return r;
+    }
+    CURL* c = handle(curl_);
+    curl_easy_reset(c);  // keeps the cookies, the connection cache and the TLS sessions
+    char errbuf[CURL_ERROR_SIZE] = {0};
+    std::string noProxy = noProxyList();
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs_);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, timeoutMs_);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile_.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, caFile_.c_str());
+    curl_easy_setopt(c, CURLOPT_NOPROXY, noProxy.c_str());
+    if (!userAgent_.empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, userAgent_.c_str());
+    if (basicAuth_) {
+        curl_easy_setopt(c, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
+        curl_easy_setopt(c, CURLOPT_USERNAME, authUser_.c_str());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, authPassword_.c_str());
+    }
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &r.body);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &r);
+
+    curl_slist* hdrs = nullptr;
+    hdrs = curl_slist_append(hdrs, "Expect:");  // no 100-continue round trip
+    if (body) {
+        curl_easy_setopt(c, CURLOPT_POST, 1L);
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS, body->data());
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+        if (!contentType.empty())
+            hdrs = curl_slist_append(hdrs, ("Content-Type: " + contentType).c_str());
+    } else if (method != "GET") {
+        curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, method.c_str());
+    }
+    for (const auto& [n, v] : headers_) {
+        std::string line = v.empty() ? n + ";" : n + ": " + v;
+        hdrs = curl_slist_append(hdrs, line.c_str());
+    }
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, hdrs);
+
+    CURLcode rc = curl_easy_perform(c);
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
+    curl_slist_free_all(hdrs);
+
+    curl_off_t connectTime = 0;
+    curl_easy_getinfo(c, CURLINFO_CONNECT_TIME_T, &connectTime);
+    r.connected = connectTime > 0;
+    if (rc == CURLE_OK) {
+        r.ok = true;
+        r.connected = true;
+        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.status);
+        lastError_.clear();
+    } else {
+        r.failure = classify(rc);
+        r.error = errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(rc));
+        r.body.clear();
+        r.status = 0;
+        lastError_ = r.error;
+    }
+    return r;
+}
+
+bool HttpClient::tlsSupported() {
+    globalInit();
+    const curl_version_info_data* v = curl_version_info(CURLVERSION_NOW);
+    return v && (v->features & CURL_VERSION_SSL);
+}
+
+std::string HttpClient::urlEncode(std::string_view s) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : s) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            c == '-' || c == '_' || c == '.' || c == '*') {
+            out += static_cast<char>(c);
+        } else if (c == ' ') {
+            out += '+';
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string HttpClient::formEncode(const FormFields& fields) {
+    std::string out;
+    for (const auto& [k, v] : fields) {
+        if (!out.empty()) out += '&';
+        out += urlEncode(k) + "=" + urlEncode(v);
+    }
+    return out;
+}
+
+static std::pair<std::string, std::string> splitAt(std::string_view a, std::string_view what) {
+    size_t p = a.size() > 9 ? a.find(what, 9) : std::string_view::npos;
+    if (p == std::string_view::npos) return {std::string(a), ""};
+    return {std::string(a.substr(0, p)), std::string(a.substr(p))};
+}
+
+std::pair<std::string, std::string> SPLITURL(std::string_view address) {
+    return splitAt(address, "/");
+}
+
+std::pair<std::string, std::string> SPLITURLADMIN(std::string_view address) {
+    return splitAt(address, "/admin");
+}
+
+}  // namespace tlv
