@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/codepage.h"
+#include "common/dates.h"
 #include "common/text.h"
 
 namespace payments {
@@ -63,14 +64,8 @@ int toInt(std::string_view s) {
     return v;
 }
 
-int daysInMonth(int y, int m) {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    return m == 2 && leap ? 29 : days[m - 1];
-}
-
 std::optional<BankDate> makeDate(int y, int m, int d) {
-    if (y < 1900 || m < 1 || m > 12 || d < 1 || d > daysInMonth(y, m)) return std::nullopt;
+    if (y < 1900 || m < 1 || m > 12 || d < 1 || d > tlv::daysInMonth(y, m)) return std::nullopt;
     return BankDate{y, m, d};
 }
 

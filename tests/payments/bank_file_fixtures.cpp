@@ -1,10 +1,10 @@
 #include "tests/payments/bank_file_fixtures.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 
 #include "common/codepage.h"
+#include "common/subscriber_codes.h"
 
 namespace fixtures {
 
@@ -35,14 +35,7 @@ FixedRecord& FixedRecord::raw(int from, std::string_view bytes) {
 }
 
 std::string subscriberCode(int subId) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "1%06d", subId % 1000000);
-    int sum = 0;
-    for (int i = 6, pos = 1; i >= 0; --i, ++pos) {
-        const int d = buf[i] - '0';
-        sum += pos % 2 ? (d >= 5 ? 2 * d - 9 : 2 * d) : d;
-    }
-    return std::string(buf) + static_cast<char>('0' + (10 - sum % 10) % 10);
+    return tlv::SUBID2LUHN(subId);
 }
 
 std::string bankFile(const std::vector<std::string>& lines, FileStyle style) {

@@ -28,7 +28,7 @@ class FixedRecord {
     std::string bytes_;
 };
 
-// The 8-digit subscriber code: "1" + the id in 6 digits + its Luhn check digit.
+// The 8-digit subscriber code ("1" + the id in 6 digits + Luhn check digit).
 std::string subscriberCode(int subId);
 
 enum class Eol { CrLf, Lf };
