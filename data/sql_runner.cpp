@@ -180,6 +180,8 @@ bool connectFamily(Family f) {
     const Names& n = names(f);
     for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
         Params p = params(f);
+        // Without parameters the client would try a default local server: not ours.
+        if (p.server.empty() && p.user.empty()) return false;
         const std::string user = tlv::S().AUSER.usernev;
         st.brokenTxn = false;
         if (st.conn.open(p.server, p.user, p.password, "", user)) {
@@ -362,8 +364,10 @@ bool configured(Family f) {
             return !s.CEXTLOGINUSER.empty() || !s.CEXTLOGINSERVER.empty();
         case Family::Ticket:
             return s.LDEV ? !s.CTICKETINGTESTLOGINUSER.empty() : !s.CTICKETINGLOGINUSER.empty();
-        case Family::Channels:
-            return true;
+        case Family::Channels: {
+            Params p = params(f);
+            return !p.user.empty() || !p.server.empty();
+        }
     }
     return false;
 }
