@@ -123,6 +123,12 @@ void SqlBrowseWindow::fill() {
             grid_->setItem(at, c - 1, item);
         }
     }
+    // 6 points a character was sized for the old font; never cut what the cells hold.
+    for (int c = 0; c < grid_->columnCount(); ++c) {
+        int need = std::max(grid_->sizeHintForColumn(c),
+                            grid_->horizontalHeader()->sectionSizeHint(c));
+        if (need > grid_->columnWidth(c)) grid_->setColumnWidth(c, std::min(250, need));
+    }
     filling_ = false;
     status2_->setText(q(" Rekord: " + std::to_string(grid_->rowCount())));
 }
