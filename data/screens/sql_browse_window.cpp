@@ -125,9 +125,10 @@ void SqlBrowseWindow::fill() {
     }
     // 6 points a character was sized for the old font; never cut what the cells hold.
     for (int c = 0; c < grid_->columnCount(); ++c) {
-        int need = std::max(grid_->sizeHintForColumn(c),
-                            grid_->horizontalHeader()->sectionSizeHint(c));
-        if (need > grid_->columnWidth(c)) grid_->setColumnWidth(c, std::min(250, need));
+        int planned = grid_->columnWidth(c);
+        grid_->resizeColumnToContents(c);
+        int need = grid_->columnWidth(c);
+        grid_->setColumnWidth(c, need > planned ? std::min(250, need) : planned);
     }
     filling_ = false;
     status2_->setText(q(" Rekord: " + std::to_string(grid_->rowCount())));
