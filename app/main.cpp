@@ -1,8 +1,13 @@
 // Telvario: the operator's back-office program.
 #include <QApplication>
+#include <QLabel>
+#include <QTimer>
 #include <clocale>
 
 #include "app/main_window.h"
+#include "app/startup.h"
+#include "common/workdir.h"
+#include "ui/notifier.h"
 #include "ui/qt_notifier.h"
 
 int main(int argc, char** argv) {
@@ -11,8 +16,22 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setOrganizationName("Dorvik");
     QApplication::setApplicationName("TLV");
+    QApplication::setStyle("Fusion");
     ui::QtNotifier notifier;
+
+    std::filesystem::create_directories(tlv::workDir());
+    std::filesystem::current_path(tlv::workDir());
+    app::loadInstallation();
+    app::createWorkingFolders(tlv::workDir());
+
     app::MainWindow w;
+    notifier.onDbError = [&w](bool shown) { w.dbErrorImage()->setVisible(shown); };
+    notifier.onAlert = [&w](bool shown) { w.alertImage()->setVisible(shown); };
+    if (!app::tlsSupported()) {
+        ui::error("SSL szükséges!!", "HIBA");
+        return 1;
+    }
     w.showMaximized();
+    QTimer::singleShot(0, &w, &app::MainWindow::startLogin);
     return a.exec();
 }

@@ -1,23 +1,229 @@
 #include "app/main_window.h"
 
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QMenuBar>
+#include <QPainter>
+#include <QShortcut>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/menu.h"
+#include "app/startup.h"
 #include "common/session.h"
+#include "common/workdir.h"
+#include "session/login.h"
+#include "session/screens/login_window.h"
+#include "ui/notifier.h"
 
 namespace app {
 
+namespace {
+
+QColor rgb(const tlv::Rgb& c) { return QColor(c.r, c.g, c.b); }
+
+// A site picture of the program folder, found without regard to letter case; a drawn
+// stand-in when the site has none.
+QPixmap sitePicture(const std::string& relative, QSize size, const QString& fallbackText,
+                    QColor fallbackColor) {
+    std::filesystem::path dir = tlv::workDir();
+    std::filesystem::path rel(relative);
+    std::error_code ec;
+    for (const auto& part : rel) {
+        std::filesystem::path next;
+        if (std::filesystem::is_directory(dir, ec))
+            for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+                if (QString::fromStdString(e.path().filename().string())
+                        .compare(QString::fromStdString(part.string()), Qt::CaseInsensitive) == 0)
+                    next = e.path();
+        if (next.empty()) {
+            dir.clear();
+            break;
+        }
+        dir = next;
+    }
+    QPixmap pm;
+    if (!dir.empty() && pm.load(QString::fromStdString(dir.string())))
+        return pm.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    pm = QPixmap(size);
+    pm.fill(fallbackColor);
+    QPainter p(&pm);
+    p.setPen(Qt::white);
+    QFont f = p.font();
+    f.setBold(true);
+    f.setPointSize(11);
+    p.setFont(f);
+    p.drawText(pm.rect(), Qt::AlignCenter, fallbackText);
+    return pm;
+}
+
+}  // namespace
+
+void HELP() {
+    auto file = tlv::workDir() / "SUGO.HLP";
+    if (!std::filesystem::exists(file)) {
+        ui::info("A súgó fájl nem található: " + file.string());
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+}
+
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setObjectName("FoAblak");
-    const auto& s = tlv::S();
-    setWindowTitle(QString::fromStdString(s.PROGNEV));
+    setWindowTitle(QString::fromStdString(tlv::S().PROGNEV));
     auto* central = new QWidget(this);
+    central->setObjectName("Hatter");
     central->setAutoFillBackground(true);
     QPalette pal = central->palette();
-    pal.setColor(QPalette::Window, QColor(s.AHATTERSZIN.r, s.AHATTERSZIN.g, s.AHATTERSZIN.b));
+    pal.setColor(QPalette::Window, rgb(tlv::S().AHATTERSZIN));
     central->setPalette(pal);
+    central->installEventFilter(this);
     setCentralWidget(central);
+    buildStrip();
+    buildMenu();
+    new QShortcut(QKeySequence(Qt::Key_F1), this, [] { HELP(); });
     resize(1280, 800);
+}
+
+void MainWindow::buildStrip() {
+    auto* outer = new QVBoxLayout(centralWidget());
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* strip = new QWidget(centralWidget());
+    strip->setObjectName("GombKeret");
+    strip->setFixedHeight(40);
+    auto* lay = new QHBoxLayout(strip);
+    lay->setContentsMargins(4, 2, 50, 2);
+    alert_ = new QLabel(strip);
+    alert_->setObjectName("image_alert");
+    alert_->setPixmap(sitePicture("Kepek/alert.bmp", {170, 35}, "Esemény! (alert)", QColor(200, 0, 0)));
+    alert_->setCursor(Qt::PointingHandCursor);
+    alert_->setToolTip("Események, amelyekkel foglalkozni kell");
+    alert_->installEventFilter(this);
+    alert_->hide();
+    dbError_ = new QLabel(strip);
+    dbError_->setObjectName("image_db_error");
+    dbError_->setPixmap(sitePicture("Kepek/db_error.jpg", {336, 35}, "Adatbázis kapcsolati hiba!",
+                                    QColor(120, 0, 0)));
+    dbError_->hide();
+    dev_ = new QLabel(strip);
+    dev_->setObjectName("DevLabel1");
+    QFont f("MS Sans Serif", 18);
+    f.setBold(true);
+    dev_->setFont(f);
+    dev_->setStyleSheet("color: rgb(160,40,40);");
+    auto* help = new QToolButton(strip);
+    help->setObjectName("GombSugo");
+    help->setText("?");
+    help->setToolTip("Súgó");
+    help->setFixedSize(40, 27);
+    connect(help, &QToolButton::clicked, this, [] { HELP(); });
+    lay->addWidget(alert_);
+    lay->addWidget(dbError_);
+    lay->addWidget(dev_, 1);
+    lay->addWidget(help);
+    outer->addWidget(strip);
+    outer->addStretch();
+}
+
+void MainWindow::buildMenu() {
+    QMenuBar* bar = menuBar();
+    bar->setAutoFillBackground(true);
+    QPalette p = bar->palette();
+    p.setColor(QPalette::Window, rgb(tlv::S().AHATTERSZIN));
+    p.setColor(QPalette::Button, rgb(tlv::S().AHATTERSZIN));
+    bar->setPalette(p);
+    std::map<QString, QMenu*> menus;
+    auto menuFor = [&](const QString& path) {
+        if (auto it = menus.find(path); it != menus.end()) return it->second;
+        QMenu* m;
+        int slash = path.lastIndexOf('/');
+        if (slash < 0) {
+            m = bar->addMenu(path);
+        } else {
+            QMenu* parentMenu = menus.count(path.left(slash)) ? menus[path.left(slash)]
+                                                              : bar->addMenu(path.left(slash));
+            menus[path.left(slash)] = parentMenu;
+            m = parentMenu->addMenu(path.mid(slash + 1));
+        }
+        m->setPalette(p);
+        menus[path] = m;
+        return m;
+    };
+    for (const auto& item : mainMenu()) {
+        QMenu* m = menuFor(item.menu);
+        if (item.menu == "NAV-2-TESZT") m->menuAction()->setObjectName("NAV-2-TESZT");
+        if (item.entry == "-") {
+            m->addSeparator();
+            continue;
+        }
+        QAction* a = m->addAction(item.entry);
+        entries_[item.menu.section('/', 0, 0) + "/" + item.entry] = a;
+        if (item.menu == "VÉGE") {
+            connect(a, &QAction::triggered, this, &MainWindow::logoutAndLogin);
+            continue;
+        }
+        if (!item.open) {
+            a->setEnabled(false);
+            continue;
+        }
+        auto open = item.open;
+        Condition cond = item.condition;
+        connect(a, &QAction::triggered, this, [this, open, cond] {
+            if (conditionMet(cond)) open(this);
+        });
+    }
+    if (auto it = menus.find("NAV-2-TESZT"); it != menus.end())
+        it->second->menuAction()->setVisible(tlv::S().LDEV);
+}
+
+QAction* MainWindow::entry(const QString& path) const {
+    auto it = entries_.find(path);
+    return it == entries_.end() ? nullptr : it->second;
+}
+
+void MainWindow::retitle() {
+    setWindowTitle(QString::fromStdString(mainTitle()));
+    for (QAction* a : menuBar()->actions())
+        if (a->objectName() == "NAV-2-TESZT") a->setVisible(tlv::S().LDEV);
+}
+
+void MainWindow::startLogin() {
+    if (!session::LOGIN(this)) {
+        close();
+        return;
+    }
+    retitle();
+}
+
+void MainWindow::logoutAndLogin() {
+    session::LOGOUT();
+    tlv::S().AUSER = tlv::User{};
+    startLogin();
+}
+
+void MainWindow::closeEvent(QCloseEvent* e) {
+    session::LOGOUT();
+    e->accept();
+}
+
+bool MainWindow::eventFilter(QObject* o, QEvent* e) {
+    if (o == centralWidget() && e->type() == QEvent::Paint) {
+        // The site's background picture stretched over the window, when there is one.
+        static const QPixmap bg = [] {
+            QPixmap pm;
+            pm.load(QString::fromStdString((tlv::workDir() / "Hatter.jpg").string()));
+            return pm;
+        }();
+        if (!bg.isNull()) {
+            QPainter p(centralWidget());
+            p.drawPixmap(centralWidget()->rect(), bg);
+        }
+    }
+    return QMainWindow::eventFilter(o, e);
 }
 
 }  // namespace app

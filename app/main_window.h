@@ -1,13 +1,48 @@
 #pragma once
+// The main window FoAblak: the strip with help, alert and database-error pictures and the
+// test-environment label, the background, and the main menu.
 #include <QMainWindow>
+#include <functional>
+#include <map>
+
+class QLabel;
+class QToolButton;
+class QAction;
 
 namespace app {
 
-// The main window FoAblak: title, background, strip and menu.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget* parent = nullptr);
+
+    QLabel* alertImage() const { return alert_; }
+    QLabel* dbErrorImage() const { return dbError_; }
+    QLabel* devLabel() const { return dev_; }
+    // A menu entry by "MENU/Entry" text (for tests), nullptr when missing.
+    QAction* entry(const QString& path) const;
+    void retitle();
+
+public slots:
+    // The main window's first action: the login screen; ends the program when nobody logs in.
+    void startLogin();
+    // "VÉGE": logs out and shows the login screen again.
+    void logoutAndLogin();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void buildStrip();
+    void buildMenu();
+    QLabel* alert_ = nullptr;
+    QLabel* dbError_ = nullptr;
+    QLabel* dev_ = nullptr;
+    std::map<QString, QAction*> entries_;
 };
+
+// HELP: opens the help file of the program folder.
+void HELP();
 
 }  // namespace app

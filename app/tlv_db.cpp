@@ -12,6 +12,7 @@
 #include "common/workdir.h"
 #include "data/connection.h"
 #include "data/migrations.h"
+#include "session/server_list.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ std::string env(const char* name, const std::string& fallback = "") {
 
 int usage() {
     std::cerr << "Használat: tlv-db [--server HOST[:PORT]] [--user NÉV] [--database ADATBÁZIS] "
-                 "migrate|status|create-demo\n"
+                 "migrate|status|create-demo|add-server\n"
                  "A jelszót a TLV_DB_PASSWORD környezeti változó adja.\n";
     return 2;
 }
@@ -139,11 +140,18 @@ int cmdCreateDemo(Options o) {
         std::cerr << "Nem sikerült létrehozni az admin felhasználót: " << c.errorText() << "\n";
         return 1;
     }
+    // The server-list editor's password: generated too, kept only as a hash in the settings.
+    std::string editorPw;
+    if (tlv::InstallSettings::get("ServerListPasswordHash").empty()) {
+        for (char c : tlv::randomHex(12)) editorPw += static_cast<char>('a' + (c % 26));
+        tlv::InstallSettings::set("ServerListPasswordHash", tlv::SHA512SALT(editorPw, salt));
+    }
     auto file = tlv::workDir() / "admin-first-password.txt";
     std::filesystem::create_directories(file.parent_path());
     {
         std::ofstream out(file, std::ios::trunc);
         out << pw << "\n";
+        if (!editorPw.empty()) out << "Szerverlista szerkesztő jelszava: " << editorPw << "\n";
     }
     ::chmod(file.c_str(), 0600);
     std::cout << "A(z) " << o.database << " demó adatbázis elkészült.\n";
@@ -151,6 +159,21 @@ int cmdCreateDemo(Options o) {
 }
 
 }  // namespace
+
+// Adds a server-list entry for a database unless one names it already.
+int cmdAddServer(const Options& o, const std::string& name) {
+    if (o.database.empty() || name.empty()) return usage();
+    session::ServerListFile::ensureExists();
+    for (const auto& e : session::ServerListFile::read())
+        if (e.database == o.database && e.server == o.server) return 0;
+    std::string err = session::ServerListFile::save({"", name, o.server, o.database, o.user, o.password});
+    if (!err.empty()) {
+        std::cerr << err << "\n";
+        return 1;
+    }
+    std::cout << "Szerverlista: \"" << name << "\" felvéve (" << o.server << ", " << o.database << ").\n";
+    return 0;
+}
 
 int main(int argc, char** argv) {
     Options o;
@@ -178,5 +201,6 @@ int main(int argc, char** argv) {
         return o.command == "migrate" ? cmdMigrate(o) : cmdStatus(o);
     }
     if (o.command == "create-demo") return cmdCreateDemo(o);
+    if (o.command == "add-server") return cmdAddServer(o, env("TLV_SERVER_NAME", "Demó"));
     return usage();
 }

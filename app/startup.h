@@ -1,0 +1,21 @@
+#pragma once
+// Start-up steps that are not windows.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// The working folders below the program folder.
+const std::vector<std::string>& workingFolders();
+// Creates each working folder unless a file or folder whose name starts with that name
+// already exists there. Returns the folders created.
+std::vector<std::string> createWorkingFolders(const std::filesystem::path& base);
+// The HTTP client can speak TLS.
+bool tlsSupported();
+// Session values that come from the installation (the password salt).
+void loadInstallation();
+// The main window title after login: PROGNEV + 10 blanks + "[ " + company name + " ]".
+std::string mainTitle();
+
+}  // namespace app
