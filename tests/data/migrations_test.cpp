@@ -25,12 +25,13 @@ TEST(SplitStatements, KeepsSemicolonsInQuotesCommentsAndRoutines) {
 TEST(BuiltinMigrations, AreNumberedInOrderWithoutGaps) {
     const auto& m = data::builtinMigrations();
     ASSERT_FALSE(m.empty());
-    for (size_t i = 0; i < m.size(); ++i) EXPECT_EQ(m[i].number, static_cast<int>(i + 1)) << m[i].name;
+    for (size_t i = 0; i < m.size(); ++i)
+        EXPECT_EQ(m[i].number, static_cast<int>(i + 1)) << m[i].name;
     EXPECT_EQ(data::latestMigration(), m.back().number);
 }
 
 class MigrationRunner : public ::testing::Test {
-protected:
+  protected:
     testsupport::TestDatabase db{false};
     void SetUp() override { ASSERT_TRUE(db.ok()) << db.error(); }
 };
@@ -74,7 +75,8 @@ class Fixture : public testsupport::DbTest {};
 TEST_F(Fixture, BuildsTheRealSchemaInAFreshDatabase) {
     EXPECT_EQ(data::appliedMigrations(db().conn()).size(), data::builtinMigrations().size());
     auto coll = db().conn().scalar(
-        "SELECT DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME=DATABASE()");
+        "SELECT DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA WHERE "
+        "SCHEMA_NAME=DATABASE()");
     EXPECT_EQ(coll, "utf8mb4_hungarian_ci");
     // A second fixture database is a different, empty one.
     testsupport::TestDatabase other;
