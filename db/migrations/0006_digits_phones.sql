@@ -1,0 +1,55 @@
+-- Devices (boxes, cards, routers, web codes) and telephone numbers. A free device has
+-- provlocation_id 0; a free number has sub_id NULL or 0.
+CREATE TABLE IF NOT EXISTS digits (
+  id INT NOT NULL AUTO_INCREMENT PRIMARY KEY,
+  serial VARCHAR(40) NOT NULL DEFAULT '',
+  digit_type_id INT NOT NULL DEFAULT 0,
+  l_mac VARCHAR(20) NOT NULL DEFAULT '',
+  d_mac VARCHAR(20) NOT NULL DEFAULT '',
+  buy_date DATE NULL DEFAULT NULL,
+  prg VARCHAR(40) NOT NULL DEFAULT '',
+  sub_id INT NOT NULL DEFAULT 0,
+  provlocation_id INT NOT NULL DEFAULT 0,
+  ch_date DATETIME NULL DEFAULT NULL,
+  start_date DATE NULL DEFAULT NULL,
+  end_date DATE NULL DEFAULT NULL,
+  sold TINYINT NOT NULL DEFAULT 0,
+  comment TEXT NULL,
+  pin VARCHAR(4) NOT NULL DEFAULT '',
+  KEY idx_digits_serial (serial),
+  KEY idx_digits_type (digit_type_id),
+  KEY idx_digits_provlocation (provlocation_id),
+  KEY idx_digits_sub (sub_id)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
+-- status: '1' active, '' deactivated, NULL never activated.
+CREATE TABLE IF NOT EXISTS phones (
+  id INT NOT NULL AUTO_INCREMENT PRIMARY KEY,
+  telszam VARCHAR(15) NOT NULL DEFAULT '',
+  sub_id INT NULL DEFAULT NULL,
+  provlocation_id INT NOT NULL DEFAULT 0,
+  status VARCHAR(1) NULL DEFAULT NULL,
+  szamhordoz CHAR(1) NOT NULL DEFAULT 'N',
+  jelszo VARCHAR(20) NOT NULL DEFAULT '',
+  beszerelve DATE NULL DEFAULT NULL,
+  elszamolva DATE NULL DEFAULT NULL,
+  kiszerelve DATE NULL DEFAULT NULL,
+  telkonyv CHAR(1) NOT NULL DEFAULT 'N',
+  ftlimit DECIMAL(12,2) NOT NULL DEFAULT 0,
+  ftlimit_fix DECIMAL(12,2) NOT NULL DEFAULT 0,
+  limitstatus TINYINT NOT NULL DEFAULT 0,
+  limitosszeg DECIMAL(12,2) NULL DEFAULT NULL,
+  atiranyit VARCHAR(20) NOT NULL DEFAULT '',
+  vas1 VARCHAR(1) NOT NULL DEFAULT '', vas2 VARCHAR(1) NOT NULL DEFAULT '',
+  vas3 VARCHAR(1) NOT NULL DEFAULT '', vas4 VARCHAR(1) NOT NULL DEFAULT '',
+  vas5 VARCHAR(1) NOT NULL DEFAULT '', vas6 VARCHAR(1) NOT NULL DEFAULT '',
+  vas7 VARCHAR(1) NOT NULL DEFAULT '', vas8 VARCHAR(1) NOT NULL DEFAULT '',
+  vas9 VARCHAR(1) NOT NULL DEFAULT '', vas10 VARCHAR(1) NOT NULL DEFAULT '',
+  vas11 VARCHAR(1) NOT NULL DEFAULT '', vas12 VARCHAR(1) NOT NULL DEFAULT '',
+  vas13 VARCHAR(1) NOT NULL DEFAULT '', vas14 VARCHAR(1) NOT NULL DEFAULT '',
+  vas15 VARCHAR(1) NOT NULL DEFAULT '', vas16 VARCHAR(1) NOT NULL DEFAULT '',
+  vas17 VARCHAR(1) NOT NULL DEFAULT '',
+  netfone_package VARCHAR(50) NOT NULL DEFAULT '',
+  UNIQUE KEY uq_phones_telszam (telszam),
+  KEY idx_phones_sub (sub_id)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
