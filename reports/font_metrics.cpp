@@ -149,6 +149,10 @@ double textWidthMm(std::string_view latin2Bytes, Face face, bool bold, bool ital
     return units / 1000.0 * size * kMmPerPoint;
 }
 
+int charWidthUnits(unsigned char c, Face face, bool bold, bool italic) {
+    return metrics().get(face, bold, italic).widths[c];
+}
+
 double ascentMm(Face face, bool bold, bool italic, double size) {
     return metrics().get(face, bold, italic).ascent / 1000.0 * size * kMmPerPoint;
 }

@@ -20,6 +20,8 @@ std::string fromLatin2(std::string_view bytes);
 
 // Width in mm of ISO 8859-2 bytes printed in the given face, style and size.
 double textWidthMm(std::string_view latin2, Face face, bool bold, bool italic, double size);
+// Advance of one ISO 8859-2 byte in 1/1000 em (what textWidthMm sums).
+int charWidthUnits(unsigned char c, Face face, bool bold, bool italic);
 // Ascent (baseline below the top of the line) in mm.
 double ascentMm(Face face, bool bold, bool italic, double size);
 
