@@ -31,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/decimal.h"
 #include "data/connection.h"
 
 namespace data {
@@ -71,6 +72,7 @@ class Value {
     Value(double d);
     Value(bool b) : kind_(Kind::Logical), logical_(b) {}
     Value(const Date& d) : kind_(Kind::Date), date_(d) {}
+    Value(const tlv::Decimal& d) : kind_(Kind::Number), text_(d.toString()) {}
 
     // A number given by its exact decimal text ("1234.50"); used for DECIMAL columns and
     // money, so no binary floating point sits between the database and the caller.
@@ -102,6 +104,9 @@ class Value {
     std::string decimal() const;
     // The number in minor units (scale 2: forint → fillér), exact, rounded half away from 0.
     long long toMinorUnits(int scale = 2) const;
+    // The number as an exact decimal (6 places, rounded half away from zero); 0 for
+    // anything that is not a number.
+    tlv::Decimal toDecimal() const;
     Date toDate() const;
     bool toBool() const;  // logical; "I"/"T"/"1"/"Y" texts; non-zero numbers
 

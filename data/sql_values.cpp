@@ -190,6 +190,12 @@ long long Value::toMinorUnits(int scale) const {
     return neg ? -n : n;
 }
 
+tlv::Decimal Value::toDecimal() const {
+    if (kind_ == Kind::Logical) return logical_ ? 1 : 0;
+    if (kind_ != Kind::Number && kind_ != Kind::Text) return {};
+    return tlv::Decimal::parseOr0(tlv::trim(text_));
+}
+
 Date Value::toDate() const {
     if (kind_ == Kind::Date) return date_;
     if (kind_ == Kind::Text) return Date::parse(text_);

@@ -35,6 +35,8 @@ TEST_F(SqlTest, TypedValuesAreFilledByCharactersAndNullsBecomeEmpty) {
     EXPECT_EQ(a.FieldGet("tx").str(), "hosszú  ");  // long text keeps what it holds, no fill
     EXPECT_EQ(a.FieldGet("amount").decimal(), "1234.50");
     EXPECT_EQ(a.FieldGet("amount").toMinorUnits(), 123450);
+    EXPECT_EQ(a.FieldGet("amount").toDecimal(), tlv::Decimal::fromUnits(1'234'500'000));
+    EXPECT_EQ(data::sqlf("?", tlv::Decimal::fromUnits(-50'000)), "-0.05");
     EXPECT_TRUE(a.FieldGet("nincs ilyen").isNone());
 
     data::Row b = r.GetRow(2);
