@@ -236,6 +236,7 @@ QueryResult SQL_CHANNELS(std::string_view statement);
 
 // A transaction on one family: statements inside it are never re-run after a lost
 // connection; the unit fails and the caller reports it. Rolls back unless committed.
+// Not nestable (the server commits an open transaction at the next START TRANSACTION).
 class Transaction {
   public:
     explicit Transaction(Family f = Family::Main);
