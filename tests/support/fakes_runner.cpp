@@ -116,11 +116,13 @@ FakesRunner::FakesRunner(std::vector<std::string> args) {
         }
         argv.push_back(a);
     }
+    // Everything the child needs is made before fork(): between fork and exec it may only
+    // make async-signal-safe calls (the test process has threads).
+    std::vector<char*> cargv;
+    for (auto& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
-        std::vector<char*> cargv;
-        for (auto& a : argv) cargv.push_back(a.data());
-        cargv.push_back(nullptr);
         // The port goes to the file; keep the test's output clean.
         int devnull = ::open("/dev/null", O_WRONLY);
         if (devnull >= 0) dup2(devnull, 1);
