@@ -1,0 +1,123 @@
+#pragma once
+// The common shape of every register: a list filled by one statement, a search, an editor
+// over a few fields, a picker and export/print. Each register configures it with a
+// RegisterDef; the windows (screens/register_window.h) show any RegisterDef.
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/sql.h"
+#include "ui/grid_model.h"
+
+namespace registers {
+
+// One record as the editor shows it: field key → text.
+using Record = std::map<std::string, std::string>;
+
+enum class FieldKind {
+    Text,      // free text up to maxLen characters
+    Digits,    // digits only, up to maxLen
+    Number,    // a number (may be empty: saved as 0)
+    Combo,     // one of `choices`
+    Check,     // "1" / "0"
+    ReadOnly,  // shown, never edited (the id)
+    Choice,    // read-only text filled by a button that offers `choices` (TOMBVAL)
+};
+
+struct Field {
+    Field(std::string k, std::string l, FieldKind kd = FieldKind::Text, int len = 0,
+          std::vector<std::string> ch = {}, std::string button = "")
+        : key(std::move(k)),
+          label(std::move(l)),
+          kind(kd),
+          maxLen(len),
+          choices(std::move(ch)),
+          buttonText(std::move(button)) {}
+    std::string key;
+    std::string label;
+    FieldKind kind = FieldKind::Text;
+    int maxLen = 0;  // 0: no limit
+    std::vector<std::string> choices;
+    std::string buttonText;       // Choice: the button's caption
+    std::string hint;             // an explanation shown under the field
+    bool enterNeedsText = false;  // Enter moves on only when the field is filled
+    bool byPosition = false;      // Combo: the value is the 1-based position ("0": none)
+    std::string toolTip;
+};
+
+// The search and filter state of a list.
+struct Filter {
+    std::vector<std::string> texts;  // one per search box
+    bool check = false;              // the register's check box, when it has one
+    std::string choice;              // the register's list box, when it has one
+};
+
+// Result of an editor save: ok=false keeps the editor open (the clerk was told why).
+struct SaveResult {
+    bool ok = false;
+    std::string id;  // the saved row's id
+    std::string
+        search;  // text to put into the (first) search box before refilling; "\x01" keeps it
+};
+inline const std::string kKeepSearch = "\x01";
+
+struct RegisterDef {
+    std::string form;   // the window's object name
+    std::string title;  // window title, also the list name of exports and prints
+    int width = 600, height = 520;
+    std::string table;
+    int nameColumn = 2;  // the column DELETE_RECORD names in its question
+    std::vector<ui::GridColumn> columns;
+
+    std::string searchLabel;  // "Névre keres: "
+    int searchBoxes = 1;
+    bool liveSearch = false;  // refill on every change, not only on Enter
+    std::string checkLabel;   // "" no check box
+    bool checkInitially = false;
+    std::vector<std::string> choiceList;  // "" no list box
+    bool showCount = false;               // "Találat: " + rows
+    std::string waitText;                 // wait window while the list loads
+    std::function<std::string(const Filter&)> statement;
+    std::function<std::vector<std::string>(const data::Row&)> format;  // empty: registerRow
+
+    std::string pickerMessage;  // "" picks nothing without a message
+    std::string browseTable;    // "" no "Browse" button
+
+    std::vector<Field> fields;
+    std::string newTitle = "Új tétel";
+    std::string editTitle = "Módosít";
+    int editorWidth = 420, editorHeight = 300;
+    std::function<Record(const std::string& id)> load;  // "" gives a new record
+    std::function<SaveResult(const std::string& id, Record& rec)> save;
+};
+
+// The grid texts of one result row: the first column as an 11-wide right-aligned number,
+// other numbers with the amount picture, texts trimmed.
+std::vector<std::string> registerRow(const data::Row& row);
+// Runs `statement` and fills `model` with its rows; false (and the server's message shown)
+// on failure, leaving the model empty.
+bool fillGrid(
+    ui::GridModel& model, const std::string& statement,
+    const std::function<std::vector<std::string>(const data::Row&)>& format = registerRow);
+bool fillRegister(const RegisterDef& def, const Filter& f, ui::GridModel& model);
+
+// LIKE patterns that match the text itself (% and _ included).
+std::string startsWith(const std::string& text);
+std::string contains(const std::string& text);
+
+// True when the table exists in the current database (lists and checks that reach tables
+// of later parts of the program ask first).
+bool tableExists(const std::string& table);
+
+// A number typed by the clerk: "" → "0"; nullopt when it is not a number.
+std::optional<std::string> numberOrZero(const std::string& text);
+
+// A decimal as the lists show it: "3990.00" → "3990", "12.50" → "12.5".
+std::string plainNumber(const std::string& decimalText);
+
+// The trimmed cells of a grid row (what "Kiválaszt" returns).
+std::vector<std::string> rowCells(const ui::GridModel& model, int row);
+
+}  // namespace registers

@@ -1,0 +1,224 @@
+#include "registers/screens/register_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "common/text.h"
+#include "data/screens/sql_browse_window.h"
+#include "registers/references.h"
+#include "registers/screens/grid_rows.h"
+#include "registers/screens/register_editor_window.h"
+#include "reports/grid_export.h"
+#include "reports/grid_print.h"
+#include "ui/grid_widget.h"
+#include "ui/notifier.h"
+
+namespace registers {
+
+namespace {
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+}  // namespace
+
+void selectRowById(ui::GridWidget* grid, const std::string& id) {
+    const ui::GridModel& m = grid->model();
+    if (m.rowCount() == 0) return;
+    int row = 0;
+    std::string want = tlv::trim(id);
+    if (!want.empty())
+        for (int r = 0; r < m.rowCount(); ++r)
+            if (tlv::trim(m.cell(r, 0)) == want) {
+                row = r;
+                break;
+            }
+    grid->setCurrentCell(row, 0);
+}
+
+RegisterWindow::RegisterWindow(RegisterDef def, QWidget* parent)
+    : QDialog(parent), def_(std::move(def)) {
+    setObjectName(q(def_.form));
+    setWindowTitle(q(def_.title));
+    resize(def_.width, def_.height);
+    setModal(true);
+    applyBackground(this);
+
+    grid_ = new ui::GridWidget(this);
+    grid_->setObjectName("Grid1");
+    grid_->setColumns(def_.columns);
+    connect(grid_, &ui::GridWidget::cellActivated, this, [this](int, int) { onEdit(); });
+
+    auto* filterRow = new QHBoxLayout;
+    filterRow->addWidget(new QLabel(q(def_.searchLabel), this));
+    for (int i = 0; i < std::max(1, def_.searchBoxes); ++i) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(i == 0 ? "cSearch" : QString("cSearch%1").arg(i + 1));
+        if (def_.liveSearch) connect(e, &QLineEdit::textChanged, this, [this] { fill(); });
+        connect(e, &QLineEdit::returnPressed, this, [this] { fill(); });
+        filterRow->addWidget(e, 1);
+        search_.push_back(e);
+    }
+    if (!def_.checkLabel.empty()) {
+        check_ = new QCheckBox(q(def_.checkLabel), this);
+        check_->setObjectName("Check_" + q(def_.checkLabel));
+        check_->setChecked(def_.checkInitially);
+        connect(check_, &QCheckBox::toggled, this, [this] { fill(); });
+        filterRow->addWidget(check_);
+    }
+    if (!def_.choiceList.empty()) {
+        choice_ = new QComboBox(this);
+        choice_->setObjectName("List_Type");
+        for (const auto& c : def_.choiceList) choice_->addItem(q(c));
+        connect(choice_, &QComboBox::currentIndexChanged, this, [this] { fill(); });
+        filterRow->addWidget(choice_);
+    }
+    if (def_.showCount) {
+        count_ = new QLabel(this);
+        count_->setObjectName("Label_Talalat");
+        filterRow->addWidget(count_);
+    }
+
+    auto button = [this](const char* text, const char* name, void (RegisterWindow::*slot)()) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, slot);
+        return b;
+    };
+    row1_ = new QHBoxLayout;
+    row1_->addWidget(button("Új", "Button_Uj", &RegisterWindow::onNew));
+    row1_->addWidget(button("Szerkeszt", "Button_Szerkeszt", &RegisterWindow::onEdit));
+    row1_->addWidget(button("Töröl", "Button_Torol", &RegisterWindow::onDelete));
+    auto* close = new QPushButton("Bezár", this);
+    close->setObjectName("Button_Bezar");
+    close->setAutoDefault(false);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    row1_->addWidget(close);
+    if (!def_.browseTable.empty()) {
+        std::string table = def_.browseTable;
+        addButton("Browse", "Button_Browse", [this, table] {
+            data::SQL_BROWSE(table);
+            fill();
+        });
+    }
+    auto* row2 = new QHBoxLayout;
+    row2->addWidget(button("Excelbe", "Button_Excel", &RegisterWindow::onExcel));
+    row2->addWidget(button("OpenOffice-ba", "Button_OpenOffice", &RegisterWindow::onOpenOffice));
+    row2->addWidget(button("Nyomtat", "Button_Nyomtat", &RegisterWindow::onPrint));
+    row2->addWidget(button("Kiválaszt", "Button_Kivalaszt", &RegisterWindow::onPick));
+
+    auto* lay = new QVBoxLayout(this);
+    lay->addWidget(grid_, 1);
+    lay->addLayout(filterRow);
+    lay->addLayout(row1_);
+    lay->addLayout(row2);
+    fill();
+    search_.front()->setFocus();
+}
+
+QPushButton* RegisterWindow::addButton(const QString& text, const QString& objectName,
+                                       std::function<void()> fn) {
+    auto* b = new QPushButton(text, this);
+    b->setObjectName(objectName);
+    b->setAutoDefault(false);
+    connect(b, &QPushButton::clicked, this, [fn] { fn(); });
+    row1_->addWidget(b);
+    return b;
+}
+
+Filter RegisterWindow::filter() const {
+    Filter f;
+    for (QLineEdit* e : search_) f.texts.push_back(e->text().toStdString());
+    f.check = check_ && check_->isChecked();
+    if (choice_) f.choice = choice_->currentText().toStdString();
+    return f;
+}
+
+void RegisterWindow::fill(const std::string& id) {
+    fillRegister(def_, filter(), grid_->model());
+    selectRowById(grid_, id);
+    if (count_) count_->setText(QString("Találat: %1").arg(grid_->model().rowCount()));
+}
+
+void RegisterWindow::edit(const std::string& id) {
+    SaveResult r;
+    if (editor_) {
+        r = editor_(this, id);
+    } else {
+        Record rec = def_.load(id);
+        if (!id.empty() && rec.empty()) {
+            ui::info("A tétel nem található, talán már törölték.");
+            fill();
+            return;
+        }
+        RegisterEditorWindow w(def_.fields, id, rec, def_.save,
+                               id.empty() ? def_.newTitle : def_.editTitle, this);
+        w.resize(def_.editorWidth, def_.editorHeight);
+        if (w.exec() == QDialog::Accepted) r = w.result();
+    }
+    if (!r.ok) return;
+    if (r.search != kKeepSearch) {
+        QSignalBlocker block(search_.front());
+        search_.front()->setText(q(r.search));
+    }
+    fill(r.id);
+    grid_->setFocus();
+}
+
+void RegisterWindow::onNew() {
+    edit("");
+}
+
+void RegisterWindow::onEdit() {
+    int row = grid_->currentRow();
+    if (row < 0) {
+        ui::info("Válassz tételt!");
+        return;
+    }
+    edit(tlv::trim(grid_->model().cell(row, 0)));
+}
+
+void RegisterWindow::onDelete() {
+    GridWidgetRows rows(grid_);
+    if (deleteRegisterRow(def_.table, rows, def_.nameColumn) && count_)
+        count_->setText(QString("Találat: %1").arg(grid_->model().rowCount()));
+}
+
+void RegisterWindow::onExcel() {
+    reports::GRID_TOEXCEL(grid_->model(), def_.title);
+}
+void RegisterWindow::onOpenOffice() {
+    reports::GRID_TOOPENOFFICE(grid_->model(), def_.title);
+}
+void RegisterWindow::onPrint() {
+    reports::GRID_NYOMTAT(def_.title, grid_->model());
+}
+
+void RegisterWindow::onPick() {
+    int row = grid_->currentRow();
+    if (row < 0 || row >= grid_->model().rowCount()) {
+        if (!def_.pickerMessage.empty()) {
+            ui::info(def_.pickerMessage);
+            return;
+        }
+        accept();  // nothing picked: the caller gets its empty default
+        return;
+    }
+    std::vector<std::string> cells = rowCells(grid_->model(), row);
+    if (pickCheck_) {
+        std::string refusal = pickCheck_(cells);
+        if (!refusal.empty()) {
+            ui::info(refusal);
+            return;
+        }
+    }
+    picked_ = std::move(cells);
+    accept();
+}
+
+}  // namespace registers
