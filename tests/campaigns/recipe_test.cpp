@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/migrations.h"
 #include "tests/campaigns/recipe_fixtures.h"
 
 using campaigns::RecipeLine;
@@ -126,4 +127,37 @@ TEST_F(RecipeTest, ComponentsAreActiveNonBundleProductsByNameWithAContainsFilter
     EXPECT_EQ(names("100%"), (S{"Net 100% akció"}));  // a percent sign matches itself
     EXPECT_EQ(names("'"), S{});
     EXPECT_TRUE(notes.messages().empty());
+}
+
+TEST_F(RecipeTest, TheDemoSeedGivesThreeBundlesWithDiscountRecipesAndACampaign) {
+    const data::SqlFile* seed = nullptr;
+    for (const auto& f : data::builtinDemoData())
+        if (f.name == "0300_promotions.sql") seed = &f;
+    ASSERT_TRUE(seed);
+    std::string error;
+    ASSERT_TRUE(data::runSqlFile(db().conn(), *seed, &error)) << error;
+
+    data::QueryResult r = data::SQL(
+        "SELECT b.nev, COUNT(a.id) AS db, MAX(a.akcios_kedv) AS maxa, MAX(a.duo_kedv) AS maxd, "
+        "MIN(a.trio_kedv) AS mint FROM products b LEFT JOIN akcios a ON a.focikk = b.id "
+        "WHERE b.csoport = 8 AND b.nev IN ('Akciós TV+Net csomag', 'Trió akció', "
+        "'Digitális TV akció') GROUP BY b.id ORDER BY b.id");
+    ASSERT_EQ(r.LastRec(), 3) << r.Error();
+    for (int i = 1; i <= 3; ++i) {
+        data::Row row = r.GetRow(i);
+        EXPECT_GE(row.FieldGet("db").toInt(), 2) << row.FieldGet("nev").trimmed();
+        EXPECT_LE(row.FieldGet("maxa").toDecimal(), tlv::Decimal(0));  // discounts are negative
+        EXPECT_LT(row.FieldGet("maxd").toDecimal(), tlv::Decimal(0));
+        EXPECT_LT(row.FieldGet("mint").toDecimal(), tlv::Decimal(0));
+    }
+    // The components come from the price list, never a bundle.
+    EXPECT_EQ(data::SQL("SELECT COUNT(*) AS n FROM akcios a JOIN products c ON c.id = a.cikk "
+                        "WHERE c.csoport = 8")
+                  .FieldGet("n")
+                  .toInt(),
+              0);
+    EXPECT_EQ(
+        data::SQL("SELECT COUNT(*) AS n FROM campaigns WHERE processed = 0").FieldGet("n").toInt(),
+        3);
+    ASSERT_FALSE(data::SQL("DELETE FROM campaigns").NetErr());
 }
