@@ -27,4 +27,10 @@ std::string DIGITS(QWidget* parent = nullptr, const std::string& mode = "UJ",
 // "Telefonszámok": the picked free number, "" by default.
 std::string TELSZAM(QWidget* parent = nullptr);
 
+class RegisterWindow;
+// The extras of the devices and numbers windows (own editor, type preset, pick check,
+// "Új Tartomány"); the functions above call them, tests drive the windows through them.
+void setupDevicesWindow(RegisterWindow& w, const std::string& mode, const std::string& type);
+void setupPhonesWindow(RegisterWindow& w);
+
 }  // namespace registers
