@@ -176,12 +176,10 @@ SaveResult saveDevice(const std::string& id, Record& rec, bool typePicked) {
     p.emplace_back("d_mac", field(rec, "d_mac"));
     p.emplace_back("ch_date", *ch);
     p.emplace_back("buy_date", *buy);
-    if (!data::SQLBE(insert ? "INS" : "UPD", "digits", p, insert ? "" : data::sqlf("id= ?", id))) {
-        ui::error("Sikertelen mentés!\n" + data::OSERVER().errorText());
-        return res;
-    }
+    std::string newId = writeRecord(insert, "digits", p, id);
+    if (newId.empty()) return res;
     res.ok = true;
-    res.id = insert ? data::UTOLSO_ID() : id;
+    res.id = newId;
     res.search = kKeepSearch;
     return res;
 }

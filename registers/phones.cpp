@@ -100,12 +100,10 @@ SaveResult savePhone(const std::string& id, Record& rec) {
     }
     data::Pairs p = {{"telszam", number},
                      {"szamhordoz", std::string(field(rec, "szamhordoz") == "1" ? "I" : "N")}};
-    if (!data::SQLBE(insert ? "INS" : "UPD", "phones", p, insert ? "" : data::sqlf("id= ?", id))) {
-        ui::error("Sikertelen mentés!\n" + data::OSERVER().errorText());
-        return res;
-    }
+    std::string newId = writeRecord(insert, "phones", p, id);
+    if (newId.empty()) return res;
     res.ok = true;
-    res.id = insert ? data::UTOLSO_ID() : id;
+    res.id = newId;
     res.search = number;
     return res;
 }

@@ -264,13 +264,10 @@ SaveResult saveProduct(const std::string& id, Record& rec) {
                      {"jellemzo_akcio_honap", num("jellemzo_akcio_honap")},
                      {"NavLineNatureIndicator", field(rec, "navlinenatureindicator")}};
     bool insert = id.empty();
-    if (!data::SQLBE(insert ? "INS" : "UPD", "products", p,
-                     insert ? "" : data::sqlf("id= ?", id))) {
-        ui::error("Sikertelen mentés!\n" + data::OSERVER().errorText());
-        return res;
-    }
+    std::string newId = writeRecord(insert, "products", p, id);
+    if (newId.empty()) return res;
     res.ok = true;
-    res.id = insert ? data::UTOLSO_ID() : id;
+    res.id = newId;
     res.search = kKeepSearch;
     return res;
 }

@@ -87,6 +87,24 @@ std::string plainNumber(const std::string& decimalText) {
     return t;
 }
 
+std::string writeRecord(bool insert, const std::string& table, const data::Pairs& pairs,
+                        const std::string& id, const std::string& keyColumn) {
+    data::Stmt s(insert ? "INSERT INTO " : "UPDATE ");
+    s.name(table).add(" SET ");
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        const auto& [column, value] = pairs[i];
+        if (i > 0) s.add(", ");
+        s.name(column).add("=?", value.isText() ? data::Value(tlv::trim(value.str())) : value);
+    }
+    if (!insert) s.add(" WHERE ").name(keyColumn).add(" = ?", id);
+    data::QueryResult r = data::SQL(s.str());
+    if (r.NetErr() || s.str().empty()) {
+        ui::error("Sikertelen mentés!\n" + r.Error());
+        return "";
+    }
+    return insert ? std::to_string(r.insertId()) : id;
+}
+
 std::vector<std::string> rowCells(const ui::GridModel& model, int row) {
     std::vector<std::string> out;
     if (row < 0 || row >= model.rowCount()) return out;

@@ -117,6 +117,12 @@ std::optional<std::string> numberOrZero(const std::string& text);
 // A decimal as the lists show it: "3990.00" → "3990", "12.50" → "12.5".
 std::string plainNumber(const std::string& decimalText);
 
+// Writes a register row as SQLBE does (INSERT ... SET / UPDATE ... SET with bound values,
+// texts trimmed, no value as NULL) and, on failure, shows "Sikertelen mentés!" with the
+// server's message. The id of the written row, "" on failure.
+std::string writeRecord(bool insert, const std::string& table, const data::Pairs& pairs,
+                        const std::string& id, const std::string& keyColumn = "id");
+
 // The trimmed cells of a grid row (what "Kiválaszt" returns).
 std::vector<std::string> rowCells(const ui::GridModel& model, int row);
 

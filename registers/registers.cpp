@@ -37,17 +37,12 @@ SaveResult failed() {
     return {};
 }
 
-SaveResult saved(const std::string& id, bool insert, std::string search = kKeepSearch) {
+SaveResult saved(const std::string& id, std::string search = kKeepSearch) {
     SaveResult s;
     s.ok = true;
-    s.id = insert ? data::UTOLSO_ID() : id;
+    s.id = id;
     s.search = std::move(search);
     return s;
-}
-
-void reportFailure() {
-    std::string err = data::OSERVER().errorText();
-    ui::error("Sikertelen mentés!" + (err.empty() ? std::string() : "\n" + err));
 }
 
 }  // namespace
@@ -90,12 +85,9 @@ SaveResult saveTown(const std::string& id, Record& rec) {
                      {"irsz", field(rec, "irsz")},
                      {"Phone_area", field(rec, "phone_area")},
                      {"delivery", field(rec, "delivery")}};
-    bool insert = id.empty();
-    if (!data::SQLBE(insert ? "INS" : "UPD", "cities", p, insert ? "" : data::sqlf("id= ?", id))) {
-        reportFailure();
-        return failed();
-    }
-    return saved(id, insert);
+    std::string newId = writeRecord(id.empty(), "cities", p, id);
+    if (newId.empty()) return failed();
+    return saved(newId);
 }
 
 RegisterDef townsDef() {
@@ -162,12 +154,9 @@ SaveResult saveStreet(const std::string& id, Record& rec) {
     data::Pairs p = {{"name", type.empty() ? name : name + " " + type},
                      {"kozterulet_neve", name},
                      {"kozterulet_tipusa", type}};
-    bool insert = id.empty();
-    if (!data::SQLBE(insert ? "INS" : "UPD", "streets", p, insert ? "" : data::sqlf("id= ?", id))) {
-        reportFailure();
-        return failed();
-    }
-    return saved(id, insert, firstLetter(name));
+    std::string newId = writeRecord(id.empty(), "streets", p, id);
+    if (newId.empty()) return failed();
+    return saved(newId, firstLetter(name));
 }
 
 bool ensureMainConnection() {
@@ -284,13 +273,9 @@ SaveResult saveBoxType(const std::string& id, Record& rec) {
     data::Pairs p = {{"name", field(rec, "name")}, {"type", field(rec, "type")}};
     for (const auto& f : kBoxFlags)
         p.emplace_back(f, std::string(field(rec, f) == "1" ? "1" : "0"));
-    bool insert = id.empty();
-    if (!data::SQLBE(insert ? "INS" : "UPD", "digit_types", p,
-                     insert ? "" : data::sqlf("id= ?", id))) {
-        reportFailure();
-        return failed();
-    }
-    return saved(id, insert);
+    std::string newId = writeRecord(id.empty(), "digit_types", p, id);
+    if (newId.empty()) return failed();
+    return saved(newId);
 }
 
 RegisterDef boxTypesDef() {
@@ -352,13 +337,9 @@ bool saveStreetType(const std::string& id, const std::string& name, std::string*
         ui::info("A név nem lehet üres!");
         return false;
     }
-    bool insert = id.empty();
-    if (!data::SQLBE(insert ? "INS" : "UPD", "koztertip", {{"ktnev", n}},
-                     insert ? "" : data::sqlf("ktid= ?", id))) {
-        reportFailure();
-        return false;
-    }
-    if (savedId) *savedId = insert ? data::UTOLSO_ID() : id;
+    std::string newId = writeRecord(id.empty(), "koztertip", {{"ktnev", n}}, id, "ktid");
+    if (newId.empty()) return false;
+    if (savedId) *savedId = newId;
     return true;
 }
 
