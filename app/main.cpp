@@ -7,6 +7,7 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "common/workdir.h"
+#include "reports/screens/qt_output.h"
 #include "ui/notifier.h"
 #include "ui/qt_notifier.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("TLV");
     QApplication::setStyle("Fusion");
     ui::QtNotifier notifier;
+    reports::installQtOutput();
 
     std::filesystem::create_directories(tlv::workDir());
     std::filesystem::current_path(tlv::workDir());

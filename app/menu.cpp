@@ -15,6 +15,7 @@
 #include "session/login.h"
 #include "session/rights.h"
 #include "session/screens/password_window.h"
+#include "session/screens/users_window.h"
 #include "ui/notifier.h"
 
 namespace app {
@@ -154,7 +155,7 @@ std::vector<MenuItem> mainMenu() {
         {"Adóhatósági ellenorzési adatszolgáltatás", "Adóhatósági ellenorzési adatszolgáltatás",
          C::None, {}},
 
-        {admin, "Felhasználók", C::Administrator, {}},
+        {admin, "Felhasználók", C::Administrator, [](QWidget* p) { session::USERS(p); }},
         {admin, "Cégadatok, paraméterek...", C::Administrator, {}},
         {admin, "Információs adatok...", C::Administrator, {}},
         {admin, "Eseménynapló", C::Administrator, {}},

@@ -36,8 +36,7 @@ static std::vector<tlv::User> loadUsers() {
     for (int i = 1; i <= r.LastRec(); ++i) {
         auto row = r.GetRow(i);
         tlv::User u;
-        u.id = data::HU_WIN(row.FieldGet("id"));
-        u.id = tlv::trim(u.id);
+        u.id = std::to_string(row.FieldGet("id").toInt());
         u.usernev = data::HU_WIN(row.FieldGet("usernev"));
         u.jelszo = data::HU_WIN(row.FieldGet("jelszo"));
         u.gepnev = data::HU_WIN(row.FieldGet("gepnev"));

@@ -40,7 +40,7 @@ TEST(PasswordRules, AreCheckedInTheirOrder) {
 }
 
 class Rights : public ::testing::Test {
-protected:
+  protected:
     ui::RecordingNotifier rec;
     testsupport::TempWorkDir home;
     void SetUp() override {
@@ -57,7 +57,8 @@ TEST_F(Rights, LevelsAndRefusals) {
     user("00110023");
     EXPECT_EQ(session::JOGOSULT(1), 1);  // computer name compared without letter case
     EXPECT_EQ(session::JOGOSULT(2, true), 3);
-    EXPECT_EQ(rec.messages(), std::vector<std::string>{"Önnek nincs jogosultsága, erre a funkcióra!"});
+    EXPECT_EQ(rec.messages(),
+              std::vector<std::string>{"Önnek nincs jogosultsága, erre a funkcióra!"});
 
     rec.clear();
     user("0011");
@@ -100,7 +101,7 @@ TEST(BracedLists, SplitAtEveryBar) {
 }
 
 class LoginDb : public testsupport::DbTest {
-protected:
+  protected:
     ui::RecordingNotifier rec;
     testsupport::TempWorkDir home;
     void SetUp() override {
@@ -117,30 +118,34 @@ protected:
     void TearDown() override { data::resetConnections(); }
     void addUser(const std::string& nev, const std::string& pwUpdate) {
         std::string upd = pwUpdate.empty() ? "NULL" : pwUpdate;
-        ASSERT_TRUE(db().conn().exec(
-            "INSERT INTO users (usernev, jelszo, jog, gepnev, enabled, admin, pw_update) VALUES ('" +
-            nev + "', '" + tlv::SHA512SALT("Titok1234", kSalt) + "', '00110021', '', 1, 0, " +
-            upd + ")"))
+        ASSERT_TRUE(
+            db().conn().exec("INSERT INTO users (usernev, jelszo, jog, gepnev, enabled, admin, "
+                             "pw_update) VALUES ('" +
+                             nev + "', '" + tlv::SHA512SALT("Titok1234", kSalt) +
+                             "', '00110021', '', 1, 0, " + upd + ")"))
             << db().conn().errorText();
     }
     void loadUsers() {
-        session::loginState().servers = {{"1", "Teszt", tlv::S().CSERVER, db().name(),
-                                          tlv::S().CUSER, tlv::S().CPASSWORD}};
+        session::loginState().servers = {
+            {"1", "Teszt", tlv::S().CSERVER, db().name(), tlv::S().CUSER, tlv::S().CPASSWORD}};
         session::SZERVERINFO(0);
     }
 };
 
 TEST_F(LoginDb, SystemTextTakesTheNewestRowAndCompanyDataFillsCegtomb) {
     auto& c = db().conn();
-    c.exec("INSERT INTO rendszer (Csoport, Azonositonev, Ertek) VALUES (1,'T_Tipus','{régi}'),"
-           "(1,'T_Tipus','{Magán|Cég}'),(2,'T_Tipus','{más csoport}'),(1,'CegNev','Kovács ''Kft''')");
+    c.exec(
+        "INSERT INTO rendszer (Csoport, Azonositonev, Ertek) VALUES (1,'T_Tipus','{régi}'),"
+        "(1,'T_Tipus','{Magán|Cég}'),(2,'T_Tipus','{más csoport}'),(1,'CegNev','Kovács ''Kft''')");
     EXPECT_EQ(session::GETSYSTEMTEXT(1, "T_Tipus"), "{Magán|Cég}");
     EXPECT_EQ(session::GETSYSTEMTEXT(1, "Nincs"), "");
-    EXPECT_EQ(session::GETSYSTEMTEXTTOARRAY(1, "T_Tipus"), (std::vector<std::string>{"Magán", "Cég"}));
+    EXPECT_EQ(session::GETSYSTEMTEXTTOARRAY(1, "T_Tipus"),
+              (std::vector<std::string>{"Magán", "Cég"}));
     c.exec("INSERT INTO rendszer (Csoport, Azonositonev, Ertek) VALUES (1,'T_Bank','OTP|K&H')");
     EXPECT_FALSE(session::GETSYSTEMTEXTTOARRAY(1, "T_Bank"));
     ASSERT_EQ(rec.messages().size(), 1u);
-    EXPECT_NE(rec.messages()[0].find("A rendszertábla T_Bank értékei nem \"{}\" jelek"), std::string::npos);
+    EXPECT_NE(rec.messages()[0].find("A rendszertábla T_Bank értékei nem \"{}\" jelek"),
+              std::string::npos);
     session::SQLTOMBTOLT("1");
     ASSERT_EQ(tlv::S().CEGTOMB.size(), 6u);
     EXPECT_EQ(tlv::S().CEGTOMB[0], "Kovács 'Kft'");
@@ -161,11 +166,14 @@ TEST_F(LoginDb, PasswordAgeRules) {
         return true;
     };
     const std::string warn5 =
-        "Jelszava 5 nap múlva lejár. Kérem, ne felejtse el megváltoztatni!\r\n(Admin menü / Jelszó módosítás)";
+        "Jelszava 5 nap múlva lejár. Kérem, ne felejtse el megváltoztatni!\r\n(Admin menü / Jelszó "
+        "módosítás)";
     EXPECT_EQ(session::LOGINSTART("kata85", "Titok1234", changer), session::LoginResult::Ok);
     EXPECT_EQ(rec.messages(), std::vector<std::string>{warn5});
     EXPECT_EQ(changes, 0);
-    EXPECT_EQ(db().conn().scalar("SELECT COUNT(*) FROM users WHERE usernev='kata85' AND last_login IS NOT NULL"), "1");
+    EXPECT_EQ(db().conn().scalar(
+                  "SELECT COUNT(*) FROM users WHERE usernev='kata85' AND last_login IS NOT NULL"),
+              "1");
     EXPECT_EQ(db().conn().scalar("SELECT CONCAT(modul,'/',msg,'/',user) FROM system_events"),
               "Login/Bejelentkezés/kata85");
 
@@ -173,7 +181,9 @@ TEST_F(LoginDb, PasswordAgeRules) {
     EXPECT_EQ(session::LOGINSTART("kata90", "Titok1234", changer), session::LoginResult::Ok);
     ASSERT_EQ(rec.messages().size(), 2u);
     EXPECT_EQ(rec.messages()[0].rfind("Jelszava 0 nap múlva lejár.", 0), 0u);
-    EXPECT_EQ(rec.messages()[1], "A jelszavad meg kell változtatni!\r\n(Több mint 90 napja változtattad meg utoljára!)");
+    EXPECT_EQ(
+        rec.messages()[1],
+        "A jelszavad meg kell változtatni!\r\n(Több mint 90 napja változtattad meg utoljára!)");
     EXPECT_EQ(changes, 1);
 
     rec.clear();
@@ -185,7 +195,9 @@ TEST_F(LoginDb, PasswordAgeRules) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Üdvözöllek a Telvario programban!");
     EXPECT_EQ(boxes[0].text, "A kezdeti jelszavad meg kell változtatni!");
-    EXPECT_EQ(db().conn().scalar("SELECT COUNT(*) FROM users WHERE usernev='uj' AND last_login IS NOT NULL"), "0");
+    EXPECT_EQ(db().conn().scalar(
+                  "SELECT COUNT(*) FROM users WHERE usernev='uj' AND last_login IS NOT NULL"),
+              "0");
 
     rec.clear();
     EXPECT_EQ(session::LOGINSTART("regi200", "Titok1234", changer), session::LoginResult::Failed);
@@ -219,18 +231,23 @@ TEST_F(LoginDb, TestEnvironmentUnlessProductionDatabase) {
 TEST_F(LoginDb, PasswordChangeWritesHashAndDate) {
     addUser("kata", "DATE_SUB(CURDATE(), INTERVAL 95 DAY)");
     loadUsers();
-    ASSERT_EQ(session::LOGINSTART("kata", "Titok1234", [] { return session::changePassword("Titok1234", "Ujjelszo9", "Ujjelszo9"); }),
+    ASSERT_EQ(session::LOGINSTART(
+                  "kata", "Titok1234",
+                  [] { return session::changePassword("Titok1234", "Ujjelszo9", "Ujjelszo9"); }),
               session::LoginResult::Ok);
-    EXPECT_EQ(db().conn().scalar("SELECT DATEDIFF(CURDATE(), pw_update) FROM users WHERE usernev='kata'"), "0");
+    EXPECT_EQ(
+        db().conn().scalar("SELECT DATEDIFF(CURDATE(), pw_update) FROM users WHERE usernev='kata'"),
+        "0");
     EXPECT_EQ(tlv::S().AUSER.jelszo, tlv::SHA512SALT("Ujjelszo9", kSalt));
     EXPECT_TRUE(rec.saw("A jelszó meg lett változtatva!"));
     rec.clear();
     EXPECT_FALSE(session::changePassword("rossz", "Abcdefg1", "Abcdefg1"));
     EXPECT_FALSE(session::changePassword("Ujjelszo9", "Abcdefg1", "Abcdefg2"));
     EXPECT_FALSE(session::changePassword("Ujjelszo9", " Ujjelszo9", "Ujjelszo9 "));
-    EXPECT_EQ(rec.messages(), (std::vector<std::string>{
-                                  "Hibás a régi jelszó!", "Az új jelszót másodszor rosszul adta meg!",
-                                  "Az új jelszó nem lehet ugyanaz mint a régi!\r\nKérlek válassz újat!"}));
+    EXPECT_EQ(rec.messages(),
+              (std::vector<std::string>{
+                  "Hibás a régi jelszó!", "Az új jelszót másodszor rosszul adta meg!",
+                  "Az új jelszó nem lehet ugyanaz mint a régi!\r\nKérlek válassz újat!"}));
 }
 
 }  // namespace

@@ -19,7 +19,9 @@ TEST(ServerList, CreatedWithLocalhostThenAddEditDeleteKeepIds) {
     EXPECT_EQ(list[0].name, "Localhost");
     EXPECT_EQ(list[0].server, "");
 
-    EXPECT_EQ(ServerListFile::save({"", "Központ", "10.0.0.5:3307", "kordex_prod", "tlv", "Jelsz'6\"x"}), "");
+    EXPECT_EQ(
+        ServerListFile::save({"", "Központ", "10.0.0.5:3307", "kordex_prod", "tlv", "Jelsz'6\"x"}),
+        "");
     EXPECT_EQ(ServerListFile::save({"", "Alfa", "db1", "kordex_demo", "u", "p"}), "");
     EXPECT_EQ(ServerListFile::save({"", "Béta", "db2", "kordex_teszt", "u", "p"}), "");
     EXPECT_TRUE(ServerListFile::remove("2"));
