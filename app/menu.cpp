@@ -10,8 +10,11 @@
 #include <QVBoxLayout>
 
 #include "app/startup.h"
+#include "campaigns/screens/recipe_window.h"
 #include "common/session.h"
 #include "common/workdir.h"
+#include "registers/screens/product_window.h"
+#include "registers/screens/register_screens.h"
 #include "session/login.h"
 #include "session/rights.h"
 #include "session/screens/password_window.h"
@@ -94,14 +97,18 @@ std::vector<MenuItem> mainMenu() {
         {napi, "Csoportos számla készítés", C::Right1, {}},
         {napi, "Számlák NAV-os állapota", C::Right1, {}},
 
-        {torzs, "Települések", C::None, {}},
-        {torzs, "Közterület típusok", C::None, {}},
-        {torzs, "Utcák", C::None, {}},
-        {torzs, "Pénzintézetek", C::None, {}},
-        {torzs, "Termékek", C::None, {}},
-        {torzs, "Telefonszámok", C::None, {}},
-        {torzs, "Boxok, kártyák típusa", C::None, {}},
-        {torzs, "Digitális eszközök", C::None, {}},
+        {torzs, "Települések", C::None, [](QWidget* p) { registers::TELEPULES(p); }},
+        {torzs, "Közterület típusok", C::None, [](QWidget* p) { registers::KOZT_TIPUS(p); }},
+        {torzs, "Utcák", C::None, [](QWidget* p) { registers::UTCA(p); }},
+        {torzs, "Pénzintézetek", C::None, [](QWidget* p) { registers::BANK(p); }},
+        {torzs, "Termékek", C::None,
+         [](QWidget* p) {
+             registers::setPromotionEditor(campaigns::AKCIORECEPT);
+             registers::CIKK(p);
+         }},
+        {torzs, "Telefonszámok", C::None, [](QWidget* p) { registers::TELSZAM(p); }},
+        {torzs, "Boxok, kártyák típusa", C::None, [](QWidget* p) { registers::BOX(p); }},
+        {torzs, "Digitális eszközök", C::None, [](QWidget* p) { registers::DIGITS(p); }},
         {torzs, "-", C::None, {}},
         {torzs, "Adóság kezelés", C::None, {}},
 
