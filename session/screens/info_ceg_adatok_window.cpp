@@ -28,6 +28,9 @@ InfoCegAdatok::InfoCegAdatok(QWidget* parent) : QDialog(parent) {
     grid_->setFont(f);
     grid_->setColumns({{"id", 5}, {"Leírás", 400}, {"Érték", 430}, {"Azonositó", 5}});
     grid_->setMinimumSize(870, 490);
+    // Id and key are only carried along (5 pixels wide originally): kept off screen.
+    grid_->setColumnHidden(0, true);
+    grid_->setColumnHidden(3, true);
     connect(grid_, &ui::GridWidget::cellActivated, this,
             [this](int row, int) { onRowActivated(row); });
 

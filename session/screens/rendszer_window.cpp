@@ -1,6 +1,6 @@
 #include "session/screens/rendszer_window.h"
 
-#include <QGridLayout>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,13 +51,11 @@ WRend::WRend(int group, const ParamRow& row, QWidget* parent)
     description_->setObjectName("Edit_Leiras");
     description_->setMaxLength(1000);
 
-    auto* form = new QGridLayout;
-    form->addWidget(new QLabel("Azonosító neve", this), 0, 0);
-    form->addWidget(name_, 0, 1);
-    form->addWidget(new QLabel("Azonosító értéke", this), 1, 0);
-    form->addWidget(value_, 1, 1);
-    form->addWidget(new QLabel("Leírás", this), 2, 0);
-    form->addWidget(description_, 2, 1);
+    auto* form = new QFormLayout;
+    form->setHorizontalSpacing(12);
+    form->addRow("Azonosító neve", name_);
+    form->addRow("Azonosító értéke", value_);
+    form->addRow("Leírás", description_);
 
     auto* save = new QPushButton("Mentem", this);
     save->setObjectName("Button_Mentem");
