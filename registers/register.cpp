@@ -13,8 +13,10 @@ std::vector<std::string> registerRow(const data::Row& row) {
     cells.reserve(row.FCount());
     for (int c = 1; c <= row.FCount(); ++c) {
         data::Value v = row.FieldGet(c);
+        // The id column is right-aligned by the grid; blanks in front would only make a
+        // narrow column elide it.
         if (c == 1 && v.isNumber())
-            cells.push_back(tlv::padLeft(std::to_string(v.toInt()), 11));
+            cells.push_back(std::to_string(v.toInt()));
         else
             cells.push_back(data::HU_WIN(v));
     }

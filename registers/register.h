@@ -93,8 +93,8 @@ struct RegisterDef {
     std::function<SaveResult(const std::string& id, Record& rec)> save;
 };
 
-// The grid texts of one result row: the first column as an 11-wide right-aligned number,
-// other numbers with the amount picture, texts trimmed.
+// The grid texts of one result row: the first column's number as plain digits (the column
+// is right-aligned), other numbers with the amount picture, texts trimmed.
 std::vector<std::string> registerRow(const data::Row& row);
 // Runs `statement` and fills `model` with its rows; false (and the server's message shown)
 // on failure, leaving the model empty.
