@@ -1,7 +1,14 @@
 -- Demo registers: a small region of Tolna county with its towns, streets, banks,
 -- device types, free devices, a range of free telephone numbers and the price list.
 
--- Code lists of the registers (group 1), unless the site has them already.
+-- Code lists of the registers (group 1). The product groups and the device types must
+-- match the price list and the devices below (groups 1 cable TV, 2 internet, 4 telephone,
+-- 8 promotion, 9 digital TV; device types are the codes the desk sorts devices by), so
+-- they are set here even when an earlier seed wrote other values; units only when missing.
+UPDATE rendszer SET Ertek = '{Kábeltévé|Internet|Egyszeri díj|Telefon|Telefon forgalom|Eszköz|Szerviz|Akciós csomag|Digitális TV}'
+ WHERE Csoport = 1 AND Azonositonev = 'T_CikkCsop';
+UPDATE rendszer SET Ertek = '{SMART|BOX_PAIR|CAM_PAIR|SMART_PAIR|BOX|MODEM|ROUTER|WEBCODE}'
+ WHERE Csoport = 1 AND Azonositonev = 'T_DigitType';
 INSERT INTO rendszer (Csoport, Azonositonev, Ertek, Leiras) SELECT 1, 'T_CikkCsop', '{Kábeltévé|Internet|Egyszeri díj|Telefon|Telefon forgalom|Eszköz|Szerviz|Akciós csomag|Digitális TV}', 'Termékcsoportok' FROM DUAL
  WHERE NOT EXISTS (SELECT 1 FROM rendszer WHERE Csoport = 1 AND Azonositonev = 'T_CikkCsop');
 INSERT INTO rendszer (Csoport, Azonositonev, Ertek, Leiras) SELECT 1, 'T_Mertekegyseg', '{hó|db|alkalom|perc|óra|év}', 'Mértékegységek' FROM DUAL
