@@ -6,7 +6,9 @@
 
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "campaigns/screens/recipe_window.h"
 #include "common/workdir.h"
+#include "registers/screens/product_window.h"
 #include "reports/screens/qt_output.h"
 #include "ui/notifier.h"
 #include "ui/qt_notifier.h"
@@ -20,6 +22,9 @@ int main(int argc, char** argv) {
     QApplication::setStyle("Fusion");
     ui::QtNotifier notifier;
     reports::installQtOutput();
+    // The price list opens the promotion recipes through this hook (registers sit below
+    // campaigns).
+    registers::setPromotionEditor(campaigns::AKCIORECEPT);
 
     std::filesystem::create_directories(tlv::workDir());
     std::filesystem::current_path(tlv::workDir());

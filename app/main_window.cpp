@@ -16,7 +16,9 @@
 #include "app/startup.h"
 #include "common/session.h"
 #include "common/workdir.h"
+#include "session/alerts.h"
 #include "session/login.h"
+#include "session/screens/system_menu.h"
 #include "session/screens/login_window.h"
 #include "ui/notifier.h"
 
@@ -86,6 +88,13 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     buildStrip();
     buildMenu();
     new QShortcut(QKeySequence(Qt::Key_F1), this, [] { HELP(); });
+    // Open alerts show the alert picture. The customer desk will own this check; until it
+    // exists the main window runs it every 10 seconds while someone is logged in.
+    alertTimer_ = new QTimer(this);
+    alertTimer_->setInterval(10000);
+    connect(alertTimer_, &QTimer::timeout, this, [] {
+        if (!tlv::S().AUSER.empty()) session::hasOpenAlerts();
+    });
     resize(1280, 800);
 }
 
@@ -197,9 +206,13 @@ void MainWindow::startLogin() {
         return;
     }
     retitle();
+    session::hasOpenAlerts();
+    alertTimer_->start();
 }
 
 void MainWindow::logoutAndLogin() {
+    alertTimer_->stop();
+    alert_->hide();
     session::LOGOUT();
     tlv::S().AUSER = tlv::User{};
     startLogin();
@@ -211,6 +224,10 @@ void MainWindow::closeEvent(QCloseEvent* e) {
 }
 
 bool MainWindow::eventFilter(QObject* o, QEvent* e) {
+    if (o == alert_ && e->type() == QEvent::MouseButtonRelease) {
+        session::menuEventAlerts(this);
+        return true;
+    }
     if (o == centralWidget() && e->type() == QEvent::Paint) {
         // The site's background picture stretched over the window, when there is one.
         static const QPixmap bg = [] {

@@ -8,6 +8,7 @@
 class QLabel;
 class QToolButton;
 class QAction;
+class QTimer;
 
 namespace app {
 
@@ -40,6 +41,7 @@ private:
     QLabel* dbError_ = nullptr;
     QLabel* dev_ = nullptr;
     std::map<QString, QAction*> entries_;
+    QTimer* alertTimer_ = nullptr;
 };
 
 // HELP: opens the help file of the program folder.

@@ -10,7 +10,6 @@
 #include <QVBoxLayout>
 
 #include "app/startup.h"
-#include "campaigns/screens/recipe_window.h"
 #include "common/session.h"
 #include "common/workdir.h"
 #include "registers/screens/product_window.h"
@@ -18,6 +17,7 @@
 #include "session/login.h"
 #include "session/rights.h"
 #include "session/screens/password_window.h"
+#include "session/screens/system_menu.h"
 #include "session/screens/users_window.h"
 #include "ui/notifier.h"
 
@@ -101,11 +101,7 @@ std::vector<MenuItem> mainMenu() {
         {torzs, "Közterület típusok", C::None, [](QWidget* p) { registers::KOZT_TIPUS(p); }},
         {torzs, "Utcák", C::None, [](QWidget* p) { registers::UTCA(p); }},
         {torzs, "Pénzintézetek", C::None, [](QWidget* p) { registers::BANK(p); }},
-        {torzs, "Termékek", C::None,
-         [](QWidget* p) {
-             registers::setPromotionEditor(campaigns::AKCIORECEPT);
-             registers::CIKK(p);
-         }},
+        {torzs, "Termékek", C::None, [](QWidget* p) { registers::CIKK(p); }},
         {torzs, "Telefonszámok", C::None, [](QWidget* p) { registers::TELSZAM(p); }},
         {torzs, "Boxok, kártyák típusa", C::None, [](QWidget* p) { registers::BOX(p); }},
         {torzs, "Digitális eszközök", C::None, [](QWidget* p) { registers::DIGITS(p); }},
@@ -141,7 +137,7 @@ std::vector<MenuItem> mainMenu() {
         {"BANKI KAPCSOLATOK", "Ugiro állomány generálás -> OTP Electra", C::None, {}},
 
         {info, "Névjegy", C::None, about},
-        {info, "Cégadatok (info)", C::None, {}},
+        {info, "Cégadatok (info)", C::None, session::menuCompanyInfo},
         {info, "Kézikönyv [F1]", C::None, [](QWidget*) { HELP(); }},
         {info, "-", C::None, {}},
         {info, "Ip cím", C::None, [](QWidget*) { ui::info("IP cim: " + session::IPINFO()); }},
@@ -157,15 +153,15 @@ std::vector<MenuItem> mainMenu() {
                       session::computerName() + " Felhasználó: " + session::osUserName());
          }},
         {info, "-", C::None, {}},
-        {info, "Esemény (alert)", C::None, {}},
+        {info, "Esemény (alert)", C::None, session::menuEventAlerts},
 
         {"Adóhatósági ellenorzési adatszolgáltatás", "Adóhatósági ellenorzési adatszolgáltatás",
          C::None, {}},
 
         {admin, "Felhasználók", C::Administrator, [](QWidget* p) { session::USERS(p); }},
-        {admin, "Cégadatok, paraméterek...", C::Administrator, {}},
-        {admin, "Információs adatok...", C::Administrator, {}},
-        {admin, "Eseménynapló", C::Administrator, {}},
+        {admin, "Cégadatok, paraméterek...", C::Administrator, session::menuCompanyParameters},
+        {admin, "Információs adatok...", C::Administrator, session::menuInformationTexts},
+        {admin, "Eseménynapló", C::Administrator, session::menuEventLog},
         {admin, "-", C::None, {}},
         {admin, "Jelszó módosítás", C::None, [](QWidget* p) { session::JELSZOCSERE(p); }},
 

@@ -154,7 +154,11 @@ int cmdCreateDemo(Options o) {
         if (!editorPw.empty()) out << "Szerverlista szerkesztő jelszava: " << editorPw << "\n";
     }
     ::chmod(file.c_str(), 0600);
-    std::cout << "A(z) " << o.database << " demó adatbázis elkészült.\n";
+    std::cout << "A(z) " << o.database << " demó adatbázis elkészült.\n\n"
+              << "  Bejelentkezés: admin / " << pw << "\n";
+    if (!editorPw.empty()) std::cout << "  Szerverlista szerkesztő jelszava: " << editorPw << "\n";
+    std::cout << "  (az első jelszót belépéskor meg kell változtatni; megőrizve: " << file.string()
+              << ")\n\n";
     return 0;
 }
 

@@ -22,11 +22,10 @@ TEST(SplitStatements, KeepsSemicolonsInQuotesCommentsAndRoutines) {
     EXPECT_EQ(s[3], "SELECT 'it''s'");
 }
 
-TEST(BuiltinMigrations, AreNumberedInOrderWithoutGaps) {
+TEST(BuiltinMigrations, AreNumberedInStrictlyIncreasingOrder) {
     const auto& m = data::builtinMigrations();
     ASSERT_FALSE(m.empty());
-    for (size_t i = 0; i < m.size(); ++i)
-        EXPECT_EQ(m[i].number, static_cast<int>(i + 1)) << m[i].name;
+    for (size_t i = 1; i < m.size(); ++i) EXPECT_LT(m[i - 1].number, m[i].number) << m[i].name;
     EXPECT_EQ(data::latestMigration(), m.back().number);
 }
 

@@ -150,6 +150,8 @@ TEST_F(SqlTest, AFailedStatementInsideATransactionLeavesTheRestToTheCaller) {
 }
 
 TEST_F(SqlTest, SqlbeQuotesItsValuesAndStoresThemVerbatim) {
+    // The register's own table is replaced by a small one of known shape.
+    ASSERT_FALSE(data::SQL("DROP TABLE IF EXISTS koztertip").NetErr());
     ASSERT_FALSE(data::SQL("CREATE TABLE koztertip (id INT AUTO_INCREMENT PRIMARY KEY, "
                            "ktnev VARCHAR(20), aktiv CHAR(1), nap DATE NULL, db INT)")
                      .NetErr());
