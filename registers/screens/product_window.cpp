@@ -13,7 +13,7 @@
 #include "common/text.h"
 #include "registers/code_lists.h"
 #include "registers/references.h"
-#include "registers/screens/grid_rows.h"
+#include "data/screens/grid_widget_rows.h"
 #include "registers/screens/register_editor_window.h"
 #include "reports/grid_export.h"
 #include "reports/grid_print.h"
@@ -175,7 +175,7 @@ void ProductWindow::onEdit() {
 }
 
 void ProductWindow::onDelete() {
-    GridWidgetRows rows(grid_);
+    data::GridWidgetRows rows(grid_);
     deleteRegisterRow("products", rows, 3);
 }
 

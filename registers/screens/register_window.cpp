@@ -11,7 +11,7 @@
 #include "common/text.h"
 #include "data/screens/sql_browse_window.h"
 #include "registers/references.h"
-#include "registers/screens/grid_rows.h"
+#include "data/screens/grid_widget_rows.h"
 #include "registers/screens/register_editor_window.h"
 #include "reports/grid_export.h"
 #include "reports/grid_print.h"
@@ -184,7 +184,7 @@ void RegisterWindow::onEdit() {
 }
 
 void RegisterWindow::onDelete() {
-    GridWidgetRows rows(grid_);
+    data::GridWidgetRows rows(grid_);
     if (deleteRegisterRow(def_.table, rows, def_.nameColumn) && count_)
         count_->setText(QString("Találat: %1").arg(grid_->model().rowCount()));
 }

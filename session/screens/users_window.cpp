@@ -8,33 +8,13 @@
 
 #include "common/session.h"
 #include "common/text.h"
+#include "data/screens/grid_widget_rows.h"
 #include "session/screens/user_editor_window.h"
 #include "session/sudo.h"
 #include "session/users.h"
 #include "ui/grid_widget.h"
 
 namespace session {
-
-namespace {
-
-// The delete helper's view of Grid1.
-class GridWidgetRows : public data::GridRows {
-  public:
-    explicit GridWidgetRows(ui::GridWidget* g) : g_(g) {}
-    int rowCount() const override { return g_->model().rowCount(); }
-    int currentRow() const override { return g_->currentRow() + 1; }
-    std::string cell(int row, int column) const override {
-        return g_->model().cell(row - 1, column - 1);
-    }
-    void removeRow(int row) override { g_->model().removeRow(row - 1); }
-    void selectRow(int row, int column) override { g_->setCurrentCell(row - 1, column - 1); }
-    void focus() override { g_->setFocus(); }
-
-  private:
-    ui::GridWidget* g_;
-};
-
-}  // namespace
 
 UsersWindow::UsersWindow(QWidget* parent) : QDialog(parent) {
     setObjectName("Form_Users");
@@ -90,7 +70,7 @@ void UsersWindow::onCellActivated(int row, int column) {
     if (row < 0 || row >= grid_->model().rowCount()) return;
     if (column + 1 == kColTorol) {
         grid_->setCurrentCell(row, column);
-        GridWidgetRows rows(grid_);
+        data::GridWidgetRows rows(grid_);
         deleteUser(rows);
         return;
     }

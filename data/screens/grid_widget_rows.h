@@ -3,9 +3,9 @@
 #include "data/record_delete.h"
 #include "ui/grid_widget.h"
 
-namespace registers {
+namespace data {
 
-class GridWidgetRows : public data::GridRows {
+class GridWidgetRows : public GridRows {
   public:
     explicit GridWidgetRows(ui::GridWidget* g) : g_(g) {}
     int rowCount() const override { return g_->model().rowCount(); }
@@ -21,4 +21,4 @@ class GridWidgetRows : public data::GridRows {
     ui::GridWidget* g_;
 };
 
-}  // namespace registers
+}  // namespace data
