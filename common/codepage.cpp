@@ -4,45 +4,17 @@
 
 #include <array>
 #include <cwctype>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <unordered_map>
 
 namespace tlv {
 
 namespace {
 
-// Built once from glibc's own code-page table, so it cannot drift from the standard.
-struct Cp1250Table {
-    std::array<char32_t, 256> toUni{};
-    std::unordered_map<char32_t, unsigned char> fromUni;
-
-    Cp1250Table() {
-        iconv_t cd = iconv_open("UTF-32LE", "CP1250");
-        for (int b = 0; b < 256; ++b) {
-            char in = static_cast<char>(b);
-            char32_t out = 0;
-            char* ip = &in;
-            size_t il = 1;
-            char* op = reinterpret_cast<char*>(&out);
-            size_t ol = sizeof(out);
-            if (cd != reinterpret_cast<iconv_t>(-1) && iconv(cd, &ip, &il, &op, &ol) != size_t(-1)) {
-                toUni[b] = out;
-                fromUni.emplace(out, static_cast<unsigned char>(b));
-            } else {
-                toUni[b] = 0xFFFD;
-            }
-            if (cd != reinterpret_cast<iconv_t>(-1)) iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        }
-        if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
-        for (int b = 0; b < 128; ++b) {  // ASCII always maps to itself
-            toUni[b] = static_cast<char32_t>(b);
-            fromUni[static_cast<char32_t>(b)] = static_cast<unsigned char>(b);
-        }
-    }
-};
-
-const Cp1250Table& table() {
-    static const Cp1250Table t;
-    return t;
+const ByteTable& table() {
+    return byteTable("CP1250");
 }
 
 void appendUtf8(std::string& out, char32_t c) {
@@ -85,6 +57,40 @@ char32_t nextCp(std::string_view s, size_t& i) {
 }
 
 }  // namespace
+
+// Built from glibc's own tables, so they cannot drift from the standard.
+const ByteTable& byteTable(const std::string& iconvName) {
+    static std::mutex m;
+    static std::map<std::string, std::unique_ptr<ByteTable>> tables;
+    std::lock_guard<std::mutex> lock(m);
+    auto& slot = tables[iconvName];
+    if (slot) return *slot;
+    slot = std::make_unique<ByteTable>();
+    ByteTable& t = *slot;
+    iconv_t cd = iconv_open("UTF-32LE", iconvName.c_str());
+    bool ok = cd != reinterpret_cast<iconv_t>(-1);
+    for (int b = 0; b < 256; ++b) {
+        char in = static_cast<char>(b);
+        char32_t out = 0;
+        char* ip = &in;
+        size_t il = 1;
+        char* op = reinterpret_cast<char*>(&out);
+        size_t ol = sizeof(out);
+        if (ok && iconv(cd, &ip, &il, &op, &ol) != size_t(-1)) {
+            t.toUni[b] = out;
+            t.fromUni.emplace(out, static_cast<unsigned char>(b));
+        } else {
+            t.toUni[b] = 0xFFFD;
+        }
+        if (ok) iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    if (ok) iconv_close(cd);
+    for (int b = 0; b < 128; ++b) {  // ASCII always maps to itself
+        t.toUni[b] = static_cast<char32_t>(b);
+        t.fromUni[static_cast<char32_t>(b)] = static_cast<unsigned char>(b);
+    }
+    return t;
+}
 
 std::u32string utf8Decode(std::string_view utf8) {
     std::u32string out;
@@ -141,7 +147,9 @@ std::string utf8Mid(std::string_view utf8, size_t from, size_t n) {
     return std::string(utf8.substr(start, i - start));
 }
 
-std::string utf8Left(std::string_view utf8, size_t n) { return utf8Mid(utf8, 0, n); }
+std::string utf8Left(std::string_view utf8, size_t n) {
+    return utf8Mid(utf8, 0, n);
+}
 
 namespace {
 char32_t caseMap(char32_t c, bool upper) {
@@ -152,7 +160,8 @@ char32_t caseMap(char32_t c, bool upper) {
     }
     // Only letters of the Windows-1250 repertoire change case; everything else stays.
     if (table().fromUni.find(c) == table().fromUni.end()) return c;
-    wint_t m = upper ? std::towupper(static_cast<wint_t>(c)) : std::towlower(static_cast<wint_t>(c));
+    wint_t m =
+        upper ? std::towupper(static_cast<wint_t>(c)) : std::towlower(static_cast<wint_t>(c));
     if (m != static_cast<wint_t>(c)) return static_cast<char32_t>(m);
     // towupper depends on the C locale; fall back to the Latin-1/Latin-A rules.
     if (upper) {

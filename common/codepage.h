@@ -1,10 +1,20 @@
 #pragma once
 // The program's one Windows-1250 codec. Inside the program text is UTF-8; the conversion
 // happens only where a file or a peer uses the Hungarian Windows code page.
+#include <array>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace tlv {
+
+// A single-byte code page as glibc knows it ("CP1250", "ISO-8859-2"): each byte's code
+// point, and the byte of each code point the page has. Built once per name.
+struct ByteTable {
+    std::array<char32_t, 256> toUni{};  // U+FFFD for bytes the page leaves undefined
+    std::unordered_map<char32_t, unsigned char> fromUni;
+};
+const ByteTable& byteTable(const std::string& iconvName);
 
 // UTF-8 → Windows-1250 bytes. A character the code page lacks becomes '?'.
 std::string toWin1250(std::string_view utf8);

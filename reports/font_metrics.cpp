@@ -1,7 +1,6 @@
 #include "reports/font_metrics.h"
 
 #include <hpdf.h>
-#include <iconv.h>
 
 #include <array>
 #include <map>
@@ -14,39 +13,30 @@ namespace reports {
 
 namespace {
 
-// ISO 8859-2 both ways, built once from glibc's table.
-struct Latin2Table {
-    std::array<char32_t, 256> toUni{};
-    std::unordered_map<char32_t, char> fromUni;
+const tlv::ByteTable& latin2() {
+    return tlv::byteTable("ISO-8859-2");
+}
 
-    Latin2Table() {
-        iconv_t cd = iconv_open("UTF-32LE", "ISO-8859-2");
-        for (int b = 0; b < 256; ++b) {
-            char in = static_cast<char>(b);
-            char32_t out = 0;
-            char* ip = &in;
-            size_t il = 1;
-            char* op = reinterpret_cast<char*>(&out);
-            size_t ol = sizeof(out);
-            if (cd != reinterpret_cast<iconv_t>(-1) &&
-                iconv(cd, &ip, &il, &op, &ol) != size_t(-1)) {
-                toUni[b] = out;
-                fromUni.emplace(out, static_cast<char>(b));
-            } else {
-                toUni[b] = U'?';
-            }
-        }
-        if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
-        // Plain stand-ins for the typographic marks Hungarian texts often carry.
-        for (char32_t q : {U'\u201E', U'\u201D', U'\u201C', U'\u00AB', U'\u00BB'}) fromUni[q] = '"';
-        for (char32_t q : {U'\u2018', U'\u2019', U'\u201A'}) fromUni[q] = '\'';
-        for (char32_t q : {U'\u2013', U'\u2014', U'\u2212'}) fromUni[q] = '-';
+// Plain stand-ins for the typographic marks Hungarian texts often carry.
+char typographicStandIn(char32_t cp) {
+    switch (cp) {
+        case U'\u201E':
+        case U'\u201D':
+        case U'\u201C':
+        case U'\u00AB':
+        case U'\u00BB':
+            return '"';
+        case U'\u2018':
+        case U'\u2019':
+        case U'\u201A':
+            return '\'';
+        case U'\u2013':
+        case U'\u2014':
+        case U'\u2212':
+            return '-';
+        default:
+            return '?';
     }
-};
-
-const Latin2Table& latin2() {
-    static const Latin2Table t;
-    return t;
 }
 
 void silentError(HPDF_STATUS, HPDF_STATUS, void*) {}
@@ -129,7 +119,8 @@ std::string toLatin2(std::string_view utf8) {
             continue;
         }
         auto it = t.fromUni.find(cp);
-        out.push_back(it == t.fromUni.end() ? '?' : it->second);
+        out.push_back(it == t.fromUni.end() ? typographicStandIn(cp)
+                                            : static_cast<char>(it->second));
     }
     return out;
 }
@@ -138,7 +129,8 @@ std::string fromLatin2(std::string_view bytes) {
     std::u32string cps;
     cps.reserve(bytes.size());
     const auto& t = latin2();
-    for (unsigned char c : bytes) cps.push_back(c < 0x80 ? char32_t(c) : t.toUni[c]);
+    for (unsigned char c : bytes)
+        cps.push_back(c < 0x80 ? char32_t(c) : (t.toUni[c] == 0xFFFD ? U'?' : t.toUni[c]));
     return tlv::utf8Encode(cps);
 }
 
