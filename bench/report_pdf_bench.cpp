@@ -44,19 +44,19 @@ int main(int argc, char** argv) {
              std::to_string((i * 37) % 100000) + ".50"});
     long rssRows = peakRssKb();
 
-    reports::ListSpec spec;
-    spec.options.listName = "Befizetések listája";
-    spec.options.periodFrom = "2024.01.01";
-    spec.options.periodTo = "2024.12.31";
-    spec.options.columns = {
+    reports::ListSpec listSpec;
+    listSpec.options.listName = "Befizetések listája";
+    listSpec.options.periodFrom = "2024.01.01";
+    listSpec.options.periodTo = "2024.12.31";
+    listSpec.options.columns = {
         {"Ügyfél Id", 37, reports::Align::Right},
         {"Név", 42},
         {"Cím", 100},
         {"Összeg", 200, reports::Align::Right, 7, reports::CellFormat::Amount, true}};
-    spec.totalsLabel = "Összesen:";
+    listSpec.totalsLabel = "Összesen:";
 
     auto t0 = Clock::now();
-    auto doc = reports::buildList(spec, rows);
+    auto doc = reports::buildList(listSpec, rows);
     auto t1 = Clock::now();
     std::string err;
     if (!reports::writePdf(*doc, out, reports::reportPdfInfo("Befizetések", "Benchmark"), &err)) {

@@ -25,11 +25,11 @@ void onSignal(int) {
     if (g_server) g_server->stop();
 }
 
-bool parseFail(const std::string& spec, std::string& path, fakes::Failure& f) {
-    size_t eq = spec.rfind('=');
+bool parseFail(const std::string& failArg, std::string& path, fakes::Failure& f) {
+    size_t eq = failArg.rfind('=');
     if (eq == std::string::npos) return false;
-    path = spec.substr(0, eq);
-    std::string m = spec.substr(eq + 1);
+    path = failArg.substr(0, eq);
+    std::string m = failArg.substr(eq + 1);
     std::string arg;
     if (size_t c = m.find(':'); c != std::string::npos) {
         arg = m.substr(c + 1);

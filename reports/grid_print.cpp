@@ -43,20 +43,20 @@ std::shared_ptr<Document> GRID_NYOMTAT(const std::string& listName, const ui::Gr
     // A grid without rows still has its columns: their titles start at 20.
     pos.resize(grid.columnCount(), 20);
 
-    ListSpec spec;
-    spec.options.listName = listName;
-    spec.options.header = HeaderStyle::gridPrint();
-    spec.options.firstRow = 35;
-    spec.options.limit = 280;
-    spec.options.printer = *printer;
+    ListSpec listSpec;
+    listSpec.options.listName = listName;
+    listSpec.options.header = HeaderStyle::gridPrint();
+    listSpec.options.firstRow = 35;
+    listSpec.options.limit = 280;
+    listSpec.options.printer = *printer;
     for (int c = 0; c < grid.columnCount(); ++c)
-        spec.options.columns.push_back(
+        listSpec.options.columns.push_back(
             {grid.columns()[c].title, pos[c], Align::Left, 7, CellFormat::Verbatim});
-    spec.afterRows = [](ReportRun& run) {
+    listSpec.afterRows = [](ReportRun& run) {
         run.rule(20, 200);
         run.print(20, "Tételszám: " + FTPIC(Amount::whole(run.lines())), TextStyle::pt(7), 2);
     };
-    auto doc = buildList(spec, rows);
+    auto doc = buildList(listSpec, rows);
     output().preview(doc, {listName, *printer});
     return doc;
 }

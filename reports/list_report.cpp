@@ -169,15 +169,15 @@ double orDefault(double v, double fallback) {
     return std::isnan(v) ? fallback : v;
 }
 
-void drawTotals(const ListSpec& spec, ReportRun& run) {
+void drawTotals(const ListSpec& listSpec, ReportRun& run) {
     const ReportOptions& o = run.options();
     bool anyTotal = false;
     for (const auto& c : o.columns) anyTotal = anyTotal || c.total;
-    if (!anyTotal && spec.totalsLabel.empty() && !spec.countText) return;
-    run.rule(orDefault(spec.totalsRuleFrom, o.header.ruleFrom),
-             orDefault(spec.totalsRuleTo, o.header.ruleTo));
-    if (!spec.totalsLabel.empty())
-        run.print(orDefault(spec.totalsLabelCol, o.header.ruleFrom), spec.totalsLabel,
+    if (!anyTotal && listSpec.totalsLabel.empty() && !listSpec.countText) return;
+    run.rule(orDefault(listSpec.totalsRuleFrom, o.header.ruleFrom),
+             orDefault(listSpec.totalsRuleTo, o.header.ruleTo));
+    if (!listSpec.totalsLabel.empty())
+        run.print(orDefault(listSpec.totalsLabelCol, o.header.ruleFrom), listSpec.totalsLabel,
                   TextStyle::pt(7), 2);
     for (size_t i = 0; i < o.columns.size(); ++i) {
         const ReportColumn& c = o.columns[i];
@@ -193,28 +193,28 @@ void drawTotals(const ListSpec& spec, ReportRun& run) {
         }
         run.print(c.col, text, s, 2);
     }
-    if (spec.countText)
-        run.print(orDefault(spec.countCol, o.header.ruleTo), spec.countText(run.lines()),
+    if (listSpec.countText)
+        run.print(orDefault(listSpec.countCol, o.header.ruleTo), listSpec.countText(run.lines()),
                   TextStyle::pt(7).right(), 2);
 }
 
 }  // namespace
 
-std::shared_ptr<Document> buildList(const ListSpec& spec, const Rows& rows,
+std::shared_ptr<Document> buildList(const ListSpec& listSpec, const Rows& rows,
                                     const Progress& progress) {
-    ReportRun run(spec.options);
+    ReportRun run(listSpec.options);
     run.begin();
     if (rows.failed) {
         // The list still prints (header, zero totals), but never silently empty.
         ui::error("SQL SELECT hiba: " + rows.error);
     } else {
-        const auto& cols = spec.options.columns;
+        const auto& cols = listSpec.options.columns;
         long total = static_cast<long>(rows.values.size()), done = 0;
         for (const auto& row : rows.values) {
             if (progress) progress(total, ++done);
             run.countLine();
-            if (spec.drawRow) {
-                spec.drawRow(run, row);
+            if (listSpec.drawRow) {
+                listSpec.drawRow(run, row);
                 continue;
             }
             for (size_t i = 0; i < cols.size(); ++i) {
@@ -229,23 +229,23 @@ std::shared_ptr<Document> buildList(const ListSpec& spec, const Rows& rows,
             run.LAPDOB();
         }
     }
-    if (spec.afterRows) spec.afterRows(run);
-    drawTotals(spec, run);
+    if (listSpec.afterRows) listSpec.afterRows(run);
+    drawTotals(listSpec, run);
     return run.finish();
 }
 
-std::shared_ptr<Document> runList(const ListSpec& spec, const Rows& rows,
+std::shared_ptr<Document> runList(const ListSpec& listSpec, const Rows& rows,
                                   const Progress& progress) {
-    if (spec.pdf) {
-        if (!preparePdfFile(spec.pdf->path)) return nullptr;
-        ListSpec pdfSpec = spec;
+    if (listSpec.pdf) {
+        if (!preparePdfFile(listSpec.pdf->path)) return nullptr;
+        ListSpec pdfSpec = listSpec;
         pdfSpec.options.pdfMode = true;
         auto doc = buildList(pdfSpec, rows, progress);
-        saveReportPdf(*doc, *spec.pdf);
+        saveReportPdf(*doc, *listSpec.pdf);
         return doc;
     }
-    auto doc = buildList(spec, rows, progress);
-    output().preview(doc, {spec.options.listName, spec.options.printer});
+    auto doc = buildList(listSpec, rows, progress);
+    output().preview(doc, {listSpec.options.listName, listSpec.options.printer});
     return doc;
 }
 

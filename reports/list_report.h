@@ -3,28 +3,28 @@
 //
 // A report module fills in a ListSpec and hands it the rows its query returned:
 //
-//     reports::ListSpec spec;
-//     spec.options.listName = "Eseménynapló";              // header title and job name
-//     spec.options.periodFrom = "2024.01.01";               // dated lists: " Időszak: a-b"
-//     spec.options.periodTo = "2024.01.31";
-//     spec.options.header = reports::HeaderStyle::eventLog();  // FEJ variant, as data
-//     spec.options.printer = filter->printer();             // from the Nyomtval combo
-//     spec.options.columns = {{"Dátum", 10},
+//     reports::ListSpec listSpec;
+//     listSpec.options.listName = "Eseménynapló";              // header title and job name
+//     listSpec.options.periodFrom = "2024.01.01";               // dated lists: " Időszak: a-b"
+//     listSpec.options.periodTo = "2024.01.31";
+//     listSpec.options.header = reports::HeaderStyle::eventLog();  // FEJ variant, as data
+//     listSpec.options.printer = filter->printer();             // from the Nyomtval combo
+//     listSpec.options.columns = {{"Dátum", 10},
 //                             {"Ügyfél Id", 37, reports::Align::Right},
 //                             {"Összeg", 200, reports::Align::Right, 7,
 //                              reports::CellFormat::Amount, true}};
-//     spec.totalsLabel = "Összesen:";
+//     listSpec.totalsLabel = "Összesen:";
 //     reports::Rows rows = reports::fromQuery(...);          // or fill names/values/failed/error
-//     reports::runList(spec, rows, progress);                // header, lines, LAPDOB, totals,
+//     reports::runList(listSpec, rows, progress);                // header, lines, LAPDOB, totals,
 //                                                            // then the preview (or the PDF)
 //
 // Reports whose lines are not one row per record (groups, subtotals, two-line entries) set
-// spec.drawRow and draw with the ReportRun they get: run.print(col, text, style) at the current
+// listSpec.drawRow and draw with the ReportRun they get: run.print(col, text, style) at the current
 // row, run.add(column, value) into the running totals, run.LAPDOB(step) after each line;
-// spec.afterRows draws group closings before the totals block. A report with a header of its
-// own sets spec.options.onHeader, which runs after the standard header parts on every page.
+// listSpec.afterRows draws group closings before the totals block. A report with a header of its
+// own sets listSpec.options.onHeader, which runs after the standard header parts on every page.
 //
-// PDF mode: set spec.pdf to the target (pdfExportPath() + file name); runList asks before
+// PDF mode: set listSpec.pdf to the target (pdfExportPath() + file name); runList asks before
 // overwriting, writes the file with the document information and tells the clerk the outcome.
 // A query that failed (rows.failed) still gives one page with the header and zero totals,
 // and the clerk sees the server's message.
@@ -186,11 +186,11 @@ struct ListSpec {
 using Progress = std::function<void(long total, long current)>;
 
 // Draws the whole list into a document (no output).
-std::shared_ptr<Document> buildList(const ListSpec& spec, const Rows& rows,
+std::shared_ptr<Document> buildList(const ListSpec& listSpec, const Rows& rows,
                                     const Progress& progress = {});
-// Draws the list and sends it on: to the preview, or into the PDF file of spec.pdf.
+// Draws the list and sends it on: to the preview, or into the PDF file of listSpec.pdf.
 // Returns the document (nullptr when a PDF was refused).
-std::shared_ptr<Document> runList(const ListSpec& spec, const Rows& rows,
+std::shared_ptr<Document> runList(const ListSpec& listSpec, const Rows& rows,
                                   const Progress& progress = {});
 
 // PDF mode. The folder PDF_EXPORT of the work folder, created when missing.

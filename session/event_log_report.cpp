@@ -114,8 +114,8 @@ reports::Rows eventLogRows(const data::Date& from, const data::Date& to, const s
 
 reports::ListSpec eventLogSpec(const data::Date& from, const data::Date& to,
                                const std::string& printer) {
-    reports::ListSpec spec;
-    auto& o = spec.options;
+    reports::ListSpec listSpec;
+    auto& o = listSpec.options;
     o.listName = "Eseménynapló";
     o.periodFrom = from.text();
     o.periodTo = to.text();
@@ -126,9 +126,9 @@ reports::ListSpec eventLogSpec(const data::Date& from, const data::Date& to,
                  {"Modul", kModulCol},
                  {"Üzenet", kMsgCol},
                  {"User", kUserCol, Align::Right}};
-    spec.drawRow = drawEvent;
-    spec.afterRows = drawClosing;
-    return spec;
+    listSpec.drawRow = drawEvent;
+    listSpec.afterRows = drawClosing;
+    return listSpec;
 }
 
 std::shared_ptr<reports::Document> printEventLog(const data::Date& from, const data::Date& to,

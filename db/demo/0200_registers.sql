@@ -4,7 +4,7 @@
 -- Code lists of the registers (group 1). The product groups and the device types must
 -- match the price list and the devices below (groups 1 cable TV, 2 internet, 4 telephone,
 -- 8 promotion, 9 digital TV; device types are the codes the desk sorts devices by), so
--- they are set here even when an earlier seed wrote other values; units only when missing.
+-- they are set here even when an earlier demo file wrote other values; units only when missing.
 UPDATE rendszer SET Ertek = '{Kábeltévé|Internet|Egyszeri díj|Telefon|Telefon forgalom|Eszköz|Szerviz|Akciós csomag|Digitális TV}'
  WHERE Csoport = 1 AND Azonositonev = 'T_CikkCsop';
 UPDATE rendszer SET Ertek = '{SMART|BOX_PAIR|CAM_PAIR|SMART_PAIR|BOX|MODEM|ROUTER|WEBCODE}'

@@ -6,9 +6,9 @@
 //     auto* w = new reports::FilterWindow("WEsemeny");   // objectName: the report's window
 //     w->conditions()->addRow("Modul", moduleCombo);      // report-specific controls
 //     w->onStart = [w] {
-//         reports::ListSpec spec = ...;                   // query with w->fromDate() ...
-//         spec.options.printer = w->printer();
-//         reports::runList(spec, rows, w->progress());
+//         reports::ListSpec listSpec = ...;                   // query with w->fromDate() ...
+//         listSpec.options.printer = w->printer();
+//         reports::runList(listSpec, rows, w->progress());
 //         w->accept();                                    // closes after the preview opened
 //     };
 //     w->exec();

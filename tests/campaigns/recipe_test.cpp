@@ -129,13 +129,13 @@ TEST_F(RecipeTest, ComponentsAreActiveNonBundleProductsByNameWithAContainsFilter
     EXPECT_TRUE(notes.messages().empty());
 }
 
-TEST_F(RecipeTest, TheDemoSeedGivesThreeBundlesWithDiscountRecipesAndACampaign) {
-    const data::SqlFile* seed = nullptr;
+TEST_F(RecipeTest, TheDemoDataGivesThreeBundlesWithDiscountRecipesAndACampaign) {
+    const data::SqlFile* demoFile = nullptr;
     for (const auto& f : data::builtinDemoData())
-        if (f.name == "0300_promotions.sql") seed = &f;
-    ASSERT_TRUE(seed);
+        if (f.name == "0300_promotions.sql") demoFile = &f;
+    ASSERT_TRUE(demoFile);
     std::string error;
-    ASSERT_TRUE(data::runSqlFile(db().conn(), *seed, &error)) << error;
+    ASSERT_TRUE(data::runSqlFile(db().conn(), *demoFile, &error)) << error;
 
     data::QueryResult r = data::SQL(
         "SELECT b.nev, COUNT(a.id) AS db, MAX(a.akcios_kedv) AS maxa, MAX(a.duo_kedv) AS maxd, "

@@ -17,7 +17,7 @@ using V = std::vector<std::string>;
 
 class Products : public regtest::RegistersTest {
   protected:
-    void seed() {
+    void fillProducts() {
         exec(
             "INSERT INTO products (id, csoport, nev, itj, afa, me, ft, status, "
             "NavLineNatureIndicator) VALUES "
@@ -74,7 +74,7 @@ TEST_F(Products, SortTableAndTitleWords) {
 }
 
 TEST_F(Products, ListFiltersSortsAndShowsGroupNames) {
-    seed();
+    fillProducts();
     EXPECT_EQ(ids(all(1)), V({"1", "2", "3", "4", "5", "6"}));
     EXPECT_EQ(ids(all(7)), V({"4", "5", "3", "1", "2", "6"}));  // by price
     ProductListState st = all(1);
@@ -100,7 +100,7 @@ TEST_F(Products, ListFiltersSortsAndShowsGroupNames) {
 
 TEST_F(Products, DarabCountsFeeItemsWithALeftJoin) {
     standIns();
-    seed();
+    fillProducts();
     exec("INSERT INTO rates (product_id) VALUES (2),(2),(2),(4)");
     ui::GridModel m;
     m.setColumns(registers::productColumns());
@@ -136,7 +136,7 @@ TEST_F(Products, SettingsAreKeptAndOutOfRangeValuesFallBack) {
 }
 
 TEST_F(Products, WindowAppliesModeHeaderSortAndReset) {
-    seed();
+    fillProducts();
     {
         registers::ProductWindow w("TEL");
         EXPECT_EQ(w.groupFilter()->currentIndex(), 4);
@@ -166,7 +166,7 @@ TEST_F(Products, WindowAppliesModeHeaderSortAndReset) {
 }
 
 TEST_F(Products, PickAndPromotionsButton) {
-    seed();
+    fillProducts();
     registers::ProductWindow w("ALL");
     w.onHeaderClicked(0);
     w.grid()->setCurrentCell(1, 0);
@@ -185,7 +185,7 @@ TEST_F(Products, PickAndPromotionsButton) {
 }
 
 TEST_F(Products, EditorSavesNumbersNullAndKeepsAnUnknownUnit) {
-    seed();
+    fillProducts();
     Record r = registers::loadProduct("");
     EXPECT_EQ(r["status"], "1");
     EXPECT_EQ(r["me"], "db");

@@ -21,7 +21,7 @@ using regtest::RegistersTest;
 
 class Registers : public RegistersTest {
   protected:
-    void seed() {
+    void fillRegisters() {
         exec(
             "INSERT INTO cities (id, name, irsz, phone_area, delivery) VALUES "
             "(1,'Bátaszék','7140','74','Posta'),(2,'Budapest','1011','1','Posta'),"
@@ -64,7 +64,7 @@ Filter F(V texts, bool check = false, std::string choice = "") {
 }
 
 TEST_F(Registers, SearchesMatchAsEachRegisterSays) {
-    seed();
+    fillRegisters();
     struct Case {
         const char* what;
         registers::RegisterDef def;
@@ -112,7 +112,7 @@ TEST_F(Registers, SearchesMatchAsEachRegisterSays) {
 
 TEST_F(Registers, NumberSearchBySubscriberNameJoinsSubscribers) {
     standIns();
-    seed();
+    fillRegisters();
     exec("INSERT INTO subs (id, name) VALUES (12, 'Kovács Béla')");
     EXPECT_EQ(list(registers::phonesDef(), F({"", "Kov"}), 2), V{"Kovács Béla"});
     EXPECT_EQ(list(registers::phonesDef(), F({"", "Béla"}), 2), V{});
@@ -127,7 +127,7 @@ TEST_F(Registers, BankListStopsAtThousandRows) {
 }
 
 TEST_F(Registers, StreetSaveComposesNameAndPutsFirstLetterIntoSearch) {
-    seed();
+    fillRegisters();
     Record r = registers::loadStreet("");
     EXPECT_EQ(r["kozterulet_tipusa"], "köz");  // the first type (name order) for a new street
     r["kozterulet_neve"] = "Malom";
@@ -150,7 +150,7 @@ TEST_F(Registers, StreetSaveComposesNameAndPutsFirstLetterIntoSearch) {
 }
 
 TEST_F(Registers, EditorsRefuseWhatTheRegisterRequires) {
-    seed();
+    fillRegisters();
     Record town = registers::loadTown("");
     town["name"] = "Sárpilis";
     EXPECT_FALSE(registers::saveTown("", town).ok);
@@ -175,7 +175,7 @@ TEST_F(Registers, EditorsRefuseWhatTheRegisterRequires) {
 }
 
 TEST_F(Registers, BoxTypeEditorKeepsTheStoredType) {
-    seed();
+    fillRegisters();
     registers::RegisterDef d = registers::boxTypesDef();
     registers::RegisterEditorWindow w(d.fields, "3", d.load("3"), d.save, d.editTitle);
     auto* combo = qobject_cast<QComboBox*>(w.fieldWidget("type"));
@@ -217,7 +217,7 @@ TEST_F(Registers, PhoneRangeInsertsMissingNumbersInOneGo) {
 }
 
 TEST_F(Registers, NumberIsUniqueOnEditAsOnInsert) {
-    seed();
+    fillRegisters();
     Record r = {{"telszam", "74400100"}, {"szamhordoz", "1"}};
     EXPECT_FALSE(registers::savePhone("", r).ok);
     EXPECT_FALSE(registers::savePhone("3", r).ok);  // another row's number
@@ -229,7 +229,7 @@ TEST_F(Registers, NumberIsUniqueOnEditAsOnInsert) {
 }
 
 TEST_F(Registers, PickersReturnTheRowOrRefuse) {
-    seed();
+    fillRegisters();
     {
         registers::RegisterWindow w(registers::townsDef());
         w.grid()->clearSelection();
@@ -268,7 +268,7 @@ TEST_F(Registers, PickersReturnTheRowOrRefuse) {
 }
 
 TEST_F(Registers, DeviceEditorStaysOpenForTheNextDevice) {
-    seed();
+    fillRegisters();
     registers::DeviceEditorWindow w("");
     w.show();
     w.box("serial")->setText("SC2001");
@@ -297,7 +297,7 @@ TEST_F(Registers, DeviceEditorStaysOpenForTheNextDevice) {
 
 TEST_F(Registers, DeletingARowInUseIsRefused) {
     standIns();
-    seed();
+    fillRegisters();
     exec("INSERT INTO subs (id, name, city_id, street_id, bank_id) VALUES (12,'Kovács',2,1,1)");
     exec("INSERT INTO provlocations (id, sub_id, city_id, street_id) VALUES (7,12,3,4)");
     struct Case {

@@ -22,14 +22,14 @@ class ListReportTest : public ::testing::Test {
     void TearDown() override { tlv::Clock::reset(); }
 
     static ListSpec amountsList() {
-        ListSpec spec;
-        spec.options.listName = "Befizetések";
-        spec.options.periodFrom = "2024.03.01";
-        spec.options.periodTo = "2024.03.31";
-        spec.options.columns = {{"Név", 20},
+        ListSpec listSpec;
+        listSpec.options.listName = "Befizetések";
+        listSpec.options.periodFrom = "2024.03.01";
+        listSpec.options.periodTo = "2024.03.31";
+        listSpec.options.columns = {{"Név", 20},
                                 {"Összeg", 200, Align::Right, 7, CellFormat::Amount, true}};
-        spec.totalsLabel = "Összesen:";
-        return spec;
+        listSpec.totalsLabel = "Összesen:";
+        return listSpec;
     }
     static Rows numbered(int n) {
         Rows rows;
@@ -131,10 +131,10 @@ TEST_F(ListReportTest, HeaderVariantsDifferOnlyWhereTheyShould) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ListSpec spec;
-        spec.options.listName = "Lista";
-        spec.options.header = c.style;
-        RecordingBackend rec(*buildList(spec, Rows{}));
+        ListSpec listSpec;
+        listSpec.options.listName = "Lista";
+        listSpec.options.header = c.style;
+        RecordingBackend rec(*buildList(listSpec, Rows{}));
         auto program = rec.find("Telvario 4.0.1");
         ASSERT_TRUE(program);
         EXPECT_DOUBLE_EQ(program->col, c.left);
@@ -150,18 +150,18 @@ TEST_F(ListReportTest, HeaderVariantsDifferOnlyWhereTheyShould) {
 
 TEST_F(ListReportTest, OwnRowDrawingKeepsTheSkeleton) {
     // A report with two lines per record and its own header value.
-    ListSpec spec = amountsList();
-    spec.options.onHeader = [](ReportRun& run) {
+    ListSpec listSpec = amountsList();
+    listSpec.options.onHeader = [](ReportRun& run) {
         run.document().text(30, 20, "Pénztár: 1", TextStyle::pt(7));
     };
-    spec.drawRow = [](ReportRun& run, const std::vector<std::string>& row) {
+    listSpec.drawRow = [](ReportRun& run, const std::vector<std::string>& row) {
         run.print(20, row[0]);
         run.LAPDOB(3);
         run.print(200, FTPIC(row[1]), TextStyle::pt(7).right());
         run.add(1, row[1]);
         run.LAPDOB();
     };
-    RecordingBackend rec(*buildList(spec, numbered(60)));
+    RecordingBackend rec(*buildList(listSpec, numbered(60)));
     EXPECT_EQ(rec.pages(), 3);
     EXPECT_TRUE(rec.find("Pénztár: 1", 3));
     EXPECT_TRUE(rec.find("60 030"));  // 60 × 1000.50

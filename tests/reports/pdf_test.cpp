@@ -64,14 +64,14 @@ class PdfTest : public ::testing::Test {
 };
 
 TEST_F(PdfTest, HungarianTextPositionsAndDocumentInformation) {
-    ListSpec spec;
-    spec.options.listName = "Árvíztűrő tükörfúrógép";
-    spec.options.columns = {{"Ügyfél", 20},
+    ListSpec listSpec;
+    listSpec.options.listName = "Árvíztűrő tükörfúrógép";
+    listSpec.options.columns = {{"Ügyfél", 20},
                             {"Összeg", 200, Align::Right, 7, CellFormat::Amount, true}};
-    spec.pdf = PdfTarget{pdfExportDir() / "lista.pdf", "Díjtételek", "Összesítő"};
+    listSpec.pdf = PdfTarget{pdfExportDir() / "lista.pdf", "Díjtételek", "Összesítő"};
     Rows rows;
     rows.values = {{"Őri Ödön", "3500"}, {"Űrhajós Ágnes", "2500.75"}};
-    ASSERT_TRUE(runList(spec, rows));
+    ASSERT_TRUE(runList(listSpec, rows));
     const auto file = home.path() / "PDF_EXPORT" / "lista.pdf";
     EXPECT_TRUE(notes.saw("A PDF file létrejött az adott helyen!\r\n" + file.string()));
 
@@ -112,9 +112,9 @@ TEST_F(PdfTest, HungarianTextPositionsAndDocumentInformation) {
 
 TEST_F(PdfTest, ExistingFileIsReplacedOnlyWhenTheClerkAgrees) {
     const auto file = pdfExportDir() / "meglevo.pdf";
-    ListSpec spec;
-    spec.options.listName = "Lista";
-    spec.pdf = PdfTarget{file, "Lista", ""};
+    ListSpec listSpec;
+    listSpec.options.listName = "Lista";
+    listSpec.pdf = PdfTarget{file, "Lista", ""};
     {
         FILE* f = std::fopen(file.c_str(), "w");
         std::fputs("régi", f);
@@ -126,26 +126,26 @@ TEST_F(PdfTest, ExistingFileIsReplacedOnlyWhenTheClerkAgrees) {
                             "ha úgy van, akkor az új tartalommal!)");
 
     notes.answer(false);
-    EXPECT_FALSE(runList(spec, Rows{}));
+    EXPECT_FALSE(runList(listSpec, Rows{}));
     EXPECT_EQ(notes.questions(), std::vector<std::string>{question});
     EXPECT_TRUE(notes.saw("A PDF nem jött létre!"));
     EXPECT_EQ(testsupport::readFile(file), "régi");
 
     notes.clear();
     notes.answer(true);
-    EXPECT_TRUE(runList(spec, Rows{}));
+    EXPECT_TRUE(runList(listSpec, Rows{}));
     EXPECT_EQ(testsupport::readFile(file).substr(0, 5), "%PDF-");
     EXPECT_NE(testsupport::pdfToText(file).find("Lap: 1"), std::string::npos);
     EXPECT_TRUE(out.previews.empty());  // PDF mode shows no preview
 }
 
 TEST_F(PdfTest, UnwritableTargetSaysThePdfWasNotMade) {
-    ListSpec spec;
-    spec.options.listName = "Lista";
-    spec.pdf = PdfTarget{home.path() / "nincs-ilyen-mappa" / "a.pdf", "Lista", ""};
-    runList(spec, Rows{});
+    ListSpec listSpec;
+    listSpec.options.listName = "Lista";
+    listSpec.pdf = PdfTarget{home.path() / "nincs-ilyen-mappa" / "a.pdf", "Lista", ""};
+    runList(listSpec, Rows{});
     EXPECT_TRUE(notes.saw("A PDF nem jött létre!"));
-    EXPECT_FALSE(std::filesystem::exists(spec.pdf->path));
+    EXPECT_FALSE(std::filesystem::exists(listSpec.pdf->path));
 }
 
 TEST_F(PdfTest, PictureOnEveryPageIsEmbeddedOnceAndBarcodesDraw) {
