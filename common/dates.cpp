@@ -50,6 +50,12 @@ std::string LOGTIMESTAMP() {
            fmt("%02d%02d%02d", t.hour, t.minute, t.second);
 }
 
+std::string DATETIME() {
+    LocalTime t = toLocal(Clock::now());
+    return fmt("%04d-%02d-%02d", t.year, t.month, t.day) +
+           fmt(" %02d:%02d:%02d", t.hour, t.minute, t.second);
+}
+
 LocalTime GMT() {
     return toUtc(Clock::now());
 }

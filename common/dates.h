@@ -33,6 +33,8 @@ std::string D2C(const Ymd& date = Ymd());
 std::string T2C(std::string_view time = "");
 // Local now as 14 digits: YYYYMMDDhhmmss (file names of archives).
 std::string LOGTIMESTAMP();
+// Local now as "yyyy-mm-dd hh:mm:ss" (report headers, stamps written into rows).
+std::string DATETIME();
 // The current date and time in UTC.
 LocalTime GMT();
 // UTC now plus `hours` whole hours as "YYYY-MM-DDThh:mm:ss.fffZ" (milliseconds from the

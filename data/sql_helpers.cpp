@@ -3,6 +3,7 @@
 
 #include "common/clock.h"
 #include "common/codepage.h"
+#include "common/dates.h"
 #include "common/logs.h"
 #include "common/session.h"
 #include "common/text.h"
@@ -180,13 +181,7 @@ std::vector<std::string> ITEMCHAR(const std::vector<Value>& list, const Value&) 
     return out;
 }
 
-std::string DATETIME() {
-    tlv::LocalTime t = tlv::toLocal(tlv::Clock::now());
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
-                  t.minute, t.second);
-    return buf;
-}
+std::string DATETIME() { return tlv::DATETIME(); }
 
 bool SQLBE(std::string_view mode, std::string_view table, const Pairs& pairs,
            std::string_view condition) {

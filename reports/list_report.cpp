@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "common/clock.h"
+#include "common/dates.h"
 #include "common/session.h"
 #include "common/text.h"
 #include "common/workdir.h"
@@ -70,14 +71,6 @@ HeaderStyle HeaderStyle::gridPrint() {
     return h;
 }
 
-std::string DATETIME() {
-    tlv::LocalTime t = tlv::toLocal(tlv::Clock::now());
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
-                  t.minute, t.second);
-    return buf;
-}
-
 ReportRun::ReportRun(ReportOptions options)
     : o_(std::move(options)),
       doc_(std::make_shared<Document>(o_.orientation)),
@@ -97,7 +90,7 @@ void ReportRun::FEJ() {
     d.text(h.program.row, h.program.col, tlv::S().PROGNEV, h.program.style());
     d.text(h.page.row, h.page.col, h.pagePrefix + std::to_string(page_) + h.pageSuffix,
            h.page.style());
-    d.text(h.date.row, h.date.col, DATETIME(), h.date.style());
+    d.text(h.date.row, h.date.col, tlv::DATETIME(), h.date.style());
     std::string title = o_.listName;
     if (!o_.periodFrom.empty() || !o_.periodTo.empty())
         title += " Időszak: " + o_.periodFrom + "-" + o_.periodTo;

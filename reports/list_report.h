@@ -158,9 +158,6 @@ class ReportRun {
     std::vector<Amount> totals_;
 };
 
-// "2024-01-31 14:05:00" from tlv::Clock, as the headers print it.
-std::string DATETIME();
-
 struct PdfTarget {
     std::filesystem::path path;
     std::string title, subject;
