@@ -1,7 +1,6 @@
 #include "app/startup.h"
 
-#include <curl/curl.h>
-
+#include "common/http_client.h"
 #include "common/session.h"
 #include "common/workdir.h"
 
@@ -10,8 +9,8 @@ namespace app {
 namespace fs = std::filesystem;
 
 const std::vector<std::string>& workingFolders() {
-    static const std::vector<std::string> f = {"Ugiro", "Import", "Dokumentumok", "Szerzodések",
-                                               "Rendszer", "Xml", "Xml/KSA"};
+    static const std::vector<std::string> f = {"Ugiro",    "Import", "Dokumentumok", "Szerzodések",
+                                               "Rendszer", "Xml",    "Xml/KSA"};
     return f;
 }
 
@@ -36,11 +35,12 @@ std::vector<std::string> createWorkingFolders(const fs::path& base) {
 }
 
 bool tlsSupported() {
-    const curl_version_info_data* v = curl_version_info(CURLVERSION_NOW);
-    return v && (v->features & CURL_VERSION_SSL) && v->ssl_version;
+    return tlv::HttpClient::tlsSupported();
 }
 
-void loadInstallation() { tlv::S().CSALT = tlv::InstallSettings::get("CSALT"); }
+void loadInstallation() {
+    tlv::S().CSALT = tlv::InstallSettings::get("CSALT");
+}
 
 std::string mainTitle() {
     const auto& s = tlv::S();

@@ -1,6 +1,5 @@
 // tlv-db: the operator's tool for the database: migrate, status, create-demo.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include "common/workdir.h"
 #include "data/connection.h"
 #include "data/migrations.h"
+#include "session/rights.h"
 #include "session/server_list.h"
 
 namespace {
@@ -36,14 +36,6 @@ int usage() {
     return 2;
 }
 
-std::string hostName() {
-    char buf[256] = {0};
-    gethostname(buf, sizeof buf - 1);
-    std::string h = buf;
-    auto dot = h.find('.');
-    return dot == std::string::npos ? h : h.substr(0, dot);
-}
-
 bool openServer(data::Connection& c, const Options& o, const std::string& db) {
     if (!c.open(o.server, o.user, o.password, db, "tlv-db")) {
         std::cerr << "Nem sikerült kapcsolódni a szerverhez (" << o.server << "): " << c.errorText()
@@ -66,8 +58,8 @@ int cmdMigrate(const Options& o) {
         std::cout << "Az adatbázis naprakész (séma: " << data::latestMigration()
                   << "), nincs teendő.\n";
     else
-        std::cout << "Kész: " << r.applied.size() << " migráció alkalmazva, séma: "
-                  << data::latestMigration() << ".\n";
+        std::cout << "Kész: " << r.applied.size()
+                  << " migráció alkalmazva, séma: " << data::latestMigration() << ".\n";
     return 0;
 }
 
@@ -82,7 +74,8 @@ int cmdStatus(const Options& o) {
         std::cout << (applied ? "  kész    " : "  hiányzik ") << f.name << "\n";
         if (!applied) ++pending;
     }
-    std::cout << (pending ? std::to_string(pending) + " migráció hiányzik: futtassa a 'tlv-db migrate' parancsot.\n"
+    std::cout << (pending ? std::to_string(pending) +
+                                " migráció hiányzik: futtassa a 'tlv-db migrate' parancsot.\n"
                           : std::string("Az adatbázis naprakész.\n"));
     return pending ? 3 : 0;
 }
@@ -134,7 +127,8 @@ int cmdCreateDemo(Options o) {
     std::string hash = tlv::SHA512SALT(pw, salt);
     std::string sql =
         "INSERT INTO users (usernev, jelszo, teljesnev, gepnev, jog, enabled, admin, pw_update) "
-        "VALUES ('admin', " + c.quote(hash) + ", 'Rendszergazda', " + c.quote(hostName()) +
+        "VALUES ('admin', " +
+        c.quote(hash) + ", 'Rendszergazda', " + c.quote(session::computerName()) +
         ", '00110021', 1, 1, NULL)";
     if (!c.exec(sql)) {
         std::cerr << "Nem sikerült létrehozni az admin felhasználót: " << c.errorText() << "\n";
@@ -170,12 +164,14 @@ int cmdAddServer(const Options& o, const std::string& name) {
     session::ServerListFile::ensureExists();
     for (const auto& e : session::ServerListFile::read())
         if (e.database == o.database && e.server == o.server) return 0;
-    std::string err = session::ServerListFile::save({"", name, o.server, o.database, o.user, o.password});
+    std::string err =
+        session::ServerListFile::save({"", name, o.server, o.database, o.user, o.password});
     if (!err.empty()) {
         std::cerr << err << "\n";
         return 1;
     }
-    std::cout << "Szerverlista: \"" << name << "\" felvéve (" << o.server << ", " << o.database << ").\n";
+    std::cout << "Szerverlista: \"" << name << "\" felvéve (" << o.server << ", " << o.database
+              << ").\n";
     return 0;
 }
 
@@ -190,12 +186,18 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-        if (a == "--server") o.server = next();
-        else if (a == "--user") o.user = next();
-        else if (a == "--database") o.database = next();
-        else if (a == "-h" || a == "--help") return usage();
-        else if (o.command.empty()) o.command = a;
-        else return usage();
+        if (a == "--server")
+            o.server = next();
+        else if (a == "--user")
+            o.user = next();
+        else if (a == "--database")
+            o.database = next();
+        else if (a == "-h" || a == "--help")
+            return usage();
+        else if (o.command.empty())
+            o.command = a;
+        else
+            return usage();
     }
     if (o.command == "migrate" || o.command == "status") {
         if (o.database.empty()) {

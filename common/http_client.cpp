@@ -272,6 +272,46 @@ std::string HttpClient::formEncode(const FormFields& fields) {
     return out;
 }
 
+std::string HttpClient::urlDecode(std::string_view s) {
+    auto hexValue = [](char c) {
+        return c >= '0' && c <= '9'   ? c - '0'
+               : c >= 'a' && c <= 'f' ? c - 'a' + 10
+               : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                      : -1;
+    };
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '+') {
+            out += ' ';
+        } else if (s[i] == '%' && i + 2 < s.size() && hexValue(s[i + 1]) >= 0 &&
+                   hexValue(s[i + 2]) >= 0) {
+            out += static_cast<char>(hexValue(s[i + 1]) * 16 + hexValue(s[i + 2]));
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+FormFields HttpClient::formDecode(std::string_view body) {
+    FormFields f;
+    size_t start = 0;
+    while (start <= body.size()) {
+        size_t amp = body.find('&', start);
+        std::string_view pair = body.substr(
+            start, amp == std::string_view::npos ? std::string_view::npos : amp - start);
+        if (!pair.empty()) {
+            size_t eq = pair.find('=');
+            f.emplace_back(urlDecode(pair.substr(0, eq)),
+                           eq == std::string_view::npos ? "" : urlDecode(pair.substr(eq + 1)));
+        }
+        if (amp == std::string_view::npos) break;
+        start = amp + 1;
+    }
+    return f;
+}
+
 static std::pair<std::string, std::string> splitAt(std::string_view a, std::string_view what) {
     size_t p = a.size() > 9 ? a.find(what, 9) : std::string_view::npos;
     if (p == std::string_view::npos) return {std::string(a), ""};

@@ -75,6 +75,9 @@ class HttpClient {
     // application/x-www-form-urlencoded encoding of one value (blank as "+").
     static std::string urlEncode(std::string_view s);
     static std::string formEncode(const FormFields& fields);
+    // The reverse: "+" as blank, %XX as its byte (a malformed escape stays as typed).
+    static std::string urlDecode(std::string_view s);
+    static FormFields formDecode(std::string_view body);
 
   private:
     HttpResponse perform(const std::string& method, const std::string& url, const std::string* body,

@@ -14,6 +14,8 @@
 #include <fstream>
 #include <thread>
 
+#include "common/http_client.h"
+
 namespace fakes {
 
 namespace {
@@ -124,41 +126,6 @@ std::string jsonString(const std::string& s) {
         }
     }
     return out + "\"";
-}
-
-std::string urlDecode(const std::string& s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '+') {
-            out += ' ';
-        } else if (s[i] == '%' && i + 2 < s.size() &&
-                   std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
-                   std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
-            out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += s[i];
-        }
-    }
-    return out;
-}
-
-Fields parseForm(const std::string& body) {
-    Fields f;
-    size_t start = 0;
-    while (start <= body.size()) {
-        size_t amp = body.find('&', start);
-        std::string pair =
-            body.substr(start, amp == std::string::npos ? std::string::npos : amp - start);
-        if (!pair.empty()) {
-            size_t eq = pair.find('=');
-            f.emplace_back(urlDecode(pair.substr(0, eq)),
-                           eq == std::string::npos ? "" : urlDecode(pair.substr(eq + 1)));
-        }
-        if (amp == std::string::npos) break;
-        start = amp + 1;
-    }
-    return f;
 }
 
 std::string field(const Fields& f, const std::string& name) {
@@ -337,7 +304,7 @@ void FakeServer::installControl() {
         res.set_content(journalJson(), "application/json");
     });
     svr_->Post("/_control/fail", [this](const httplib::Request& req, httplib::Response& res) {
-        Fields f = parseForm(req.body);
+        Fields f = tlv::HttpClient::formDecode(req.body);
         std::string path = field(f, "path"), mode = field(f, "mode");
         Failure fl;
         if (mode == "status")

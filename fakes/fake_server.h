@@ -83,9 +83,6 @@ class FakeServer {
 
 // Helpers for roles.
 std::string jsonString(const std::string& s);
-std::string urlDecode(const std::string& s);
-// application/x-www-form-urlencoded body as ordered fields.
-Fields parseForm(const std::string& body);
 std::string field(const Fields& f, const std::string& name);
 // The value of one cookie in the request's Cookie headers, "" when absent.
 std::string cookie(const httplib::Request& req, const std::string& name);

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <set>
 
+#include "common/http_client.h"
 #include "fakes/roles.h"
 
 namespace fakes {
@@ -38,7 +39,7 @@ void installTicketing(FakeServer& s) {
 
     s.route("POST", "/ticketing/admin/login",
             [st, user, password](const httplib::Request& req, httplib::Response& res) {
-                Fields f = parseForm(req.body);
+                Fields f = tlv::HttpClient::formDecode(req.body);
                 if (field(f, "email") != user || field(f, "password") != password) {
                     res.status = 401;
                     res.set_content("<html><body>Hibás e-mail cím vagy jelszó.</body></html>",
@@ -68,7 +69,7 @@ void installTicketing(FakeServer& s) {
                                 "text/html; charset=utf-8");
                 return;
             }
-            Fields f = parseForm(req.body);
+            Fields f = tlv::HttpClient::formDecode(req.body);
             for (const char* k : {"customer_id", "provlocation_id", "queue_id"})
                 if (!isNumber(field(f, k))) {
                     res.status = 422;

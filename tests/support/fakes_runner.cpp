@@ -32,21 +32,6 @@ std::string lower(std::string s) {
     return s;
 }
 
-std::string urlDecode(const std::string& s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '+') {
-            out += ' ';
-        } else if (s[i] == '%' && i + 2 < s.size()) {
-            out += static_cast<char>(std::strtol(s.substr(i + 1, 2).c_str(), nullptr, 16));
-            i += 2;
-        } else {
-            out += s[i];
-        }
-    }
-    return out;
-}
-
 // A control client that never waits long and never goes through a proxy.
 struct ControlClient : tlv::HttpClient {
     explicit ControlClient(const std::string& ca) {
@@ -72,20 +57,7 @@ int JournalEntry::headerCount(const std::string& name) const {
 }
 
 Fields decodeForm(const std::string& body) {
-    Fields f;
-    size_t start = 0;
-    while (start <= body.size()) {
-        size_t amp = body.find('&', start);
-        std::string pair = body.substr(start, amp == std::string::npos ? amp : amp - start);
-        if (!pair.empty()) {
-            size_t eq = pair.find('=');
-            f.emplace_back(urlDecode(pair.substr(0, eq)),
-                           eq == std::string::npos ? "" : urlDecode(pair.substr(eq + 1)));
-        }
-        if (amp == std::string::npos) break;
-        start = amp + 1;
-    }
-    return f;
+    return tlv::HttpClient::formDecode(body);
 }
 
 Fields JournalEntry::form() const {
