@@ -15,9 +15,7 @@ class CampaignsTest : public testsupport::DbTest {
   protected:
     void SetUp() override {
         DbTest::SetUp();
-        tlv::resetSession();
-        data::resetConnections();
-        ASSERT_TRUE(testsupport::useAsMainConnection(db()));
+        ASSERT_TRUE(testsupport::freshSessionOn(db()));
         ASSERT_FALSE(data::SQL("DELETE FROM campaigns").NetErr());
         tlv::Clock::setNow([] { return tlv::fromLocal(2024, 5, 6, 7, 8, 9); });
         tlv::S().AUSER.usernev = "kovacs";

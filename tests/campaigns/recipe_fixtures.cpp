@@ -4,9 +4,7 @@ namespace fixtures {
 
 void RecipeTest::SetUp() {
     DbTest::SetUp();
-    tlv::resetSession();
-    data::resetConnections();
-    ASSERT_TRUE(testsupport::useAsMainConnection(db()));
+    ASSERT_TRUE(testsupport::freshSessionOn(db()));
     ASSERT_FALSE(data::SQL("DELETE FROM akcios").NetErr());
     ASSERT_FALSE(data::SQL("DELETE FROM products").NetErr());
     bundle = insertProduct("Trió akció", 8, 1, "0");

@@ -14,9 +14,7 @@ class EventLogTest : public testsupport::DbTest {
   protected:
     void SetUp() override {
         DbTest::SetUp();
-        tlv::resetSession();
-        data::resetConnections();
-        ASSERT_TRUE(testsupport::useAsMainConnection(db()));
+        ASSERT_TRUE(testsupport::freshSessionOn(db()));
         ASSERT_FALSE(data::SQL("DELETE FROM system_events").NetErr());
     }
     void TearDown() override {

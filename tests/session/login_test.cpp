@@ -106,9 +106,8 @@ class LoginDb : public testsupport::DbTest {
     testsupport::TempWorkDir home;
     void SetUp() override {
         DbTest::SetUp();
-        tlv::resetSession();
+        ASSERT_TRUE(testsupport::freshSessionOn(db()));
         tlv::S().CSALT = kSalt;
-        ASSERT_TRUE(testsupport::useAsMainConnection(db()));
         auto& c = db().conn();
         c.exec("DELETE FROM users");
         c.exec("DELETE FROM rendszer");

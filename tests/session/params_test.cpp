@@ -25,9 +25,7 @@ class Params : public testsupport::DbTest {
   protected:
     void SetUp() override {
         DbTest::SetUp();
-        tlv::resetSession();
-        data::resetConnections();
-        ASSERT_TRUE(testsupport::useAsMainConnection(db()));
+        ASSERT_TRUE(testsupport::freshSessionOn(db()));
         ASSERT_FALSE(data::SQL("DELETE FROM rendszer").NetErr());
         ASSERT_FALSE(data::SQL("DELETE FROM system_events").NetErr());
         tlv::S().AUSER.usernev = "admin";

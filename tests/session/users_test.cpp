@@ -67,9 +67,8 @@ class Users : public testsupport::DbTest {
     testsupport::TempWorkDir home;
     void SetUp() override {
         DbTest::SetUp();
-        tlv::resetSession();
+        ASSERT_TRUE(testsupport::freshSessionOn(db()));
         tlv::S().CSALT = kSalt;
-        ASSERT_TRUE(testsupport::useAsMainConnection(db()));
         auto& c = db().conn();
         c.exec("DELETE FROM users");
         c.exec("DELETE FROM system_events");

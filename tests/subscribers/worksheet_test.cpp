@@ -39,9 +39,7 @@ class WorksheetTest : public testsupport::DbTest {
         DbTest::SetUp();
         ASSERT_TRUE(fakes_->ok()) << fakes_->error();
         ASSERT_TRUE(fakes_->reset());
-        tlv::resetSession();
-        data::resetConnections();
-        ASSERT_TRUE(testsupport::useAsMainConnection(db()));
+        ASSERT_TRUE(testsupport::freshSessionOn(db()));
         ASSERT_FALSE(data::SQL("DELETE FROM system_events").NetErr());
         auto& s = tlv::S();
         s.AUSER.usernev = "kovacs";

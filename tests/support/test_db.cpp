@@ -88,6 +88,12 @@ bool useAsMainConnection(const TestDatabase& db) {
     return data::SQL_CONNECT() && data::SQL_DATABASE_CONNECT();
 }
 
+bool freshSessionOn(const TestDatabase& db) {
+    tlv::resetSession();
+    data::resetConnections();
+    return useAsMainConnection(db);
+}
+
 std::unique_ptr<TestDatabase> DbTest::db_;
 
 void DbTest::SetUpTestSuite() { db_ = std::make_unique<TestDatabase>(); }

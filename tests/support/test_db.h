@@ -43,6 +43,9 @@ private:
 // Points the program's main connection (tlv::S().CSERVER..., data::SQL) at a test database
 // and connects it. Returns false when the connection failed.
 bool useAsMainConnection(const TestDatabase& db);
+// A fresh session (start-up values, no open connections) whose main connection is the test
+// database: what most database suites start each test with.
+bool freshSessionOn(const TestDatabase& db);
 
 // A suite fixture: one migrated database per suite, reachable as db().
 class DbTest : public ::testing::Test {
