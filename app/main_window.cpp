@@ -14,42 +14,30 @@
 
 #include "app/menu.h"
 #include "app/startup.h"
+#include "common/lists.h"
 #include "common/session.h"
 #include "common/workdir.h"
 #include "session/alerts.h"
 #include "session/login.h"
-#include "session/screens/system_menu.h"
 #include "session/screens/login_window.h"
+#include "session/screens/system_menu.h"
 #include "ui/notifier.h"
 
 namespace app {
 
 namespace {
 
-QColor rgb(const tlv::Rgb& c) { return QColor(c.r, c.g, c.b); }
+QColor rgb(const tlv::Rgb& c) {
+    return QColor(c.r, c.g, c.b);
+}
 
 // A site picture of the program folder, found without regard to letter case; a drawn
 // stand-in when the site has none.
 QPixmap sitePicture(const std::string& relative, QSize size, const QString& fallbackText,
                     QColor fallbackColor) {
-    std::filesystem::path dir = tlv::workDir();
-    std::filesystem::path rel(relative);
-    std::error_code ec;
-    for (const auto& part : rel) {
-        std::filesystem::path next;
-        if (std::filesystem::is_directory(dir, ec))
-            for (const auto& e : std::filesystem::directory_iterator(dir, ec))
-                if (QString::fromStdString(e.path().filename().string())
-                        .compare(QString::fromStdString(part.string()), Qt::CaseInsensitive) == 0)
-                    next = e.path();
-        if (next.empty()) {
-            dir.clear();
-            break;
-        }
-        dir = next;
-    }
+    auto file = tlv::findNoCase(tlv::workDir(), relative);
     QPixmap pm;
-    if (!dir.empty() && pm.load(QString::fromStdString(dir.string())))
+    if (file && pm.load(QString::fromStdString(file->string())))
         return pm.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     pm = QPixmap(size);
     pm.fill(fallbackColor);
@@ -66,12 +54,12 @@ QPixmap sitePicture(const std::string& relative, QSize size, const QString& fall
 }  // namespace
 
 void HELP() {
-    auto file = tlv::workDir() / "SUGO.HLP";
-    if (!std::filesystem::exists(file)) {
-        ui::info("A súgó fájl nem található: " + file.string());
+    auto file = tlv::findNoCase(tlv::workDir(), "SUGO.HLP");
+    if (!file) {
+        ui::info("A súgó fájl nem található: " + (tlv::workDir() / "SUGO.HLP").string());
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file->string())));
 }
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
@@ -108,7 +96,8 @@ void MainWindow::buildStrip() {
     lay->setContentsMargins(4, 2, 50, 2);
     alert_ = new QLabel(strip);
     alert_->setObjectName("image_alert");
-    alert_->setPixmap(sitePicture("Kepek/alert.bmp", {170, 35}, "Esemény! (alert)", QColor(200, 0, 0)));
+    alert_->setPixmap(
+        sitePicture("Kepek/alert.bmp", {170, 35}, "Esemény! (alert)", QColor(200, 0, 0)));
     alert_->setCursor(Qt::PointingHandCursor);
     alert_->setToolTip("Események, amelyekkel foglalkozni kell");
     alert_->installEventFilter(this);
@@ -232,7 +221,8 @@ bool MainWindow::eventFilter(QObject* o, QEvent* e) {
         // The site's background picture stretched over the window, when there is one.
         static const QPixmap bg = [] {
             QPixmap pm;
-            pm.load(QString::fromStdString((tlv::workDir() / "Hatter.jpg").string()));
+            if (auto file = tlv::findNoCase(tlv::workDir(), "Hatter.jpg"))
+                pm.load(QString::fromStdString(file->string()));
             return pm;
         }();
         if (!bg.isNull()) {

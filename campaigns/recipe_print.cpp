@@ -1,40 +1,12 @@
 #include "campaigns/recipe_print.h"
 
-#include <algorithm>
-#include <cctype>
-#include <system_error>
-
+#include "common/lists.h"
 #include "common/workdir.h"
 #include "reports/output.h"
 
 namespace campaigns {
 
 namespace {
-
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
-// `relative` below `base`, each part matched without regard to letter case.
-std::filesystem::path findNoCase(const std::filesystem::path& base,
-                                 const std::filesystem::path& relative) {
-    std::filesystem::path dir = base;
-    std::error_code ec;
-    for (const auto& part : relative) {
-        std::filesystem::path next;
-        const std::string want = lower(part.string());
-        for (const auto& e : std::filesystem::directory_iterator(dir, ec))
-            if (lower(e.path().filename().string()) == want) {
-                next = e.path();
-                break;
-            }
-        if (next.empty()) return {};
-        dir = next;
-    }
-    return std::filesystem::is_regular_file(dir, ec) ? dir : std::filesystem::path();
-}
 
 reports::TextStyle courier(double size) {
     return reports::TextStyle::pt(size).withFace(reports::Face::Courier);
@@ -53,7 +25,7 @@ void header(reports::Document& doc, int page, const std::string& bundleName,
 }  // namespace
 
 std::filesystem::path recipeLogo() {
-    return findNoCase(tlv::workDir(), std::filesystem::path("kepek") / "ceglogo.bmp");
+    return tlv::findNoCase(tlv::workDir(), "kepek/ceglogo.bmp").value_or(std::filesystem::path());
 }
 
 std::shared_ptr<reports::Document> recipeDocument(const std::string& bundleName,

@@ -41,11 +41,23 @@ std::optional<fs::path> findNoCase(const fs::path& dir, std::string_view name) {
     std::error_code ec;
     fs::path exact = dir / std::string(name);
     if (fs::is_regular_file(exact, ec)) return exact;
-    std::string want = utf8Upper(name);
-    for (const auto& e : fs::directory_iterator(dir, ec))
-        if (e.is_regular_file(ec) && utf8Upper(e.path().filename().string()) == want)
-            return e.path();
-    return std::nullopt;
+    fs::path at = dir;
+    fs::path relative{std::string(name)};
+    for (auto part = relative.begin(); part != relative.end(); ++part) {
+        bool last = std::next(part) == relative.end();
+        std::string want = utf8Upper(part->string());
+        fs::path next;
+        for (const auto& e : fs::directory_iterator(at, ec)) {
+            bool kindOk = last ? e.is_regular_file(ec) : e.is_directory(ec);
+            if (kindOk && utf8Upper(e.path().filename().string()) == want) {
+                next = e.path();
+                break;
+            }
+        }
+        if (next.empty()) return std::nullopt;
+        at = next;
+    }
+    return at;
 }
 
 static std::vector<std::string> invoiceTexts(std::string_view name) {

@@ -34,7 +34,8 @@ int TOMBKER(const std::vector<std::string>& list, std::string_view value);
 int TOMBKER(const std::vector<Decimal>& list, const Decimal& value);
 
 // A file of `dir` whose name equals `name` regardless of letter case (site files were
-// named on a case-insensitive file system); nullopt when none.
+// named on a case-insensitive file system); nullopt when none. `name` may name a file in
+// subfolders ("Kepek/alert.bmp"): every part is matched that way.
 std::optional<std::filesystem::path> findNoCase(const std::filesystem::path& dir,
                                                 std::string_view name);
 

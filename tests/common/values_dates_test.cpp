@@ -115,4 +115,16 @@ TEST(Lists, TextFilesOfTheWorkFolder) {
               (std::vector<std::string>{"Rendszerhiba! Hiányzó állomány: nincs.txt"}));
 }
 
+// Site files were named on a case-insensitive file system: every part of the path matches
+// regardless of letter case, folders as folders and the last part as a file.
+TEST(SiteFiles, AreFoundWithoutRegardToLetterCase) {
+    testsupport::TempWorkDir home;
+    std::filesystem::create_directories(home.path() / "KEPEK");
+    std::ofstream(home.path() / "KEPEK" / "Alert.BMP") << "x";
+    std::filesystem::create_directories(home.path() / "alert.bmp");  // a folder, not the file
+    EXPECT_EQ(tlv::findNoCase(home.path(), "Kepek/alert.bmp"), home.path() / "KEPEK" / "Alert.BMP");
+    EXPECT_FALSE(tlv::findNoCase(home.path(), "alert.bmp"));
+    EXPECT_FALSE(tlv::findNoCase(home.path(), "Kepek/nincs.bmp"));
+}
+
 }  // namespace
