@@ -23,6 +23,12 @@ i128 divRound(i128 n, i128 d) {
     return q;
 }
 
+// Back from the 128-bit intermediate; a result beyond 64 bits is an error, never wrapped.
+int64_t narrow(i128 v) {
+    if (v > static_cast<i128>(INT64_MAX) || v < static_cast<i128>(INT64_MIN)) throw DecimalOverflow();
+    return static_cast<int64_t>(v);
+}
+
 int clampDecimals(int decimals) {
     return decimals < 0 ? 0 : (decimals > 6 ? 6 : decimals);
 }
@@ -73,6 +79,7 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
     i128 units = whole * kOne + frac / 10;
     int last = static_cast<int>(frac % 10);
     if (last >= 5) ++units;  // half away from zero on the magnitude
+    if (units > static_cast<i128>(INT64_MAX)) return std::nullopt;
     return fromUnits(static_cast<int64_t>(neg ? -units : units));
 }
 
@@ -83,7 +90,7 @@ Decimal Decimal::parseOr0(std::string_view text) {
 Decimal Decimal::rounded(int decimals) const {
     decimals = clampDecimals(decimals);
     int64_t step = kPow10[kScale - decimals];
-    return fromUnits(static_cast<int64_t>(divRound(units_, step) * step));
+    return fromUnits(narrow(divRound(units_, step) * step));
 }
 
 long long Decimal::toWhole() const {
@@ -122,12 +129,12 @@ Decimal Decimal::divide(const Decimal& a, const Decimal& b, int decimals) {
     decimals = clampDecimals(decimals);
     // a/b in units of 10^-decimals, rounded once, then scaled back to millionths.
     i128 q = divRound(static_cast<i128>(a.units_) * kPow10[decimals], b.units_);
-    return fromUnits(static_cast<int64_t>(q * kPow10[kScale - decimals]));
+    return fromUnits(narrow(q * kPow10[kScale - decimals]));
 }
 
 Decimal operator*(const Decimal& a, const Decimal& b) {
     return Decimal::fromUnits(
-        static_cast<int64_t>(divRound(static_cast<i128>(a.units_) * b.units_, Decimal::kOne)));
+        narrow(divRound(static_cast<i128>(a.units_) * b.units_, Decimal::kOne)));
 }
 
 }  // namespace tlv

@@ -5,10 +5,18 @@
 #include <compare>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace tlv {
+
+// An amount beyond what Decimal holds (about ±9.2 billion × 1000, in millionths). Raised
+// instead of a wrapped value: a wrong sum must never reach an invoice or a limit check.
+class DecimalOverflow : public std::overflow_error {
+  public:
+    DecimalOverflow() : std::overflow_error("Az összeg túl nagy, nem ábrázolható pontosan.") {}
+};
 
 class Decimal {
   public:
@@ -18,8 +26,8 @@ class Decimal {
     constexpr Decimal() = default;
     // Whole numbers convert implicitly: Decimal(27), a + 100.
     constexpr Decimal(int v) : units_(static_cast<int64_t>(v) * kOne) {}
-    constexpr Decimal(long v) : units_(static_cast<int64_t>(v) * kOne) {}
-    constexpr Decimal(long long v) : units_(static_cast<int64_t>(v) * kOne) {}
+    constexpr Decimal(long v) : units_(scaled(v)) {}
+    constexpr Decimal(long long v) : units_(scaled(v)) {}
 
     static constexpr Decimal fromUnits(int64_t millionths) {
         Decimal d;
@@ -28,7 +36,8 @@ class Decimal {
     }
     // "1234", "-12.5", "+0.25", "1 234,50" (blanks between digit groups, comma or point as
     // decimal separator; surrounding blanks ignored). Digits past the sixth decimal are
-    // rounded half away from zero. Anything else gives nullopt.
+    // rounded half away from zero. Anything else, and a number too large to hold, gives
+    // nullopt.
     static std::optional<Decimal> parse(std::string_view text);
     // parse() or 0 for text that is not a number.
     static Decimal parseOr0(std::string_view text);
@@ -55,13 +64,17 @@ class Decimal {
     // Division by zero gives 0.
     static Decimal divide(const Decimal& a, const Decimal& b, int decimals = kScale);
 
-    Decimal operator-() const { return fromUnits(-units_); }
+    // Arithmetic raises DecimalOverflow instead of wrapping.
+    Decimal operator-() const {
+        if (units_ == INT64_MIN) throw DecimalOverflow();
+        return fromUnits(-units_);
+    }
     Decimal& operator+=(const Decimal& o) {
-        units_ += o.units_;
+        if (__builtin_add_overflow(units_, o.units_, &units_)) throw DecimalOverflow();
         return *this;
     }
     Decimal& operator-=(const Decimal& o) {
-        units_ -= o.units_;
+        if (__builtin_sub_overflow(units_, o.units_, &units_)) throw DecimalOverflow();
         return *this;
     }
     friend Decimal operator+(Decimal a, const Decimal& b) { return a += b; }
@@ -75,6 +88,11 @@ class Decimal {
 
   private:
     int64_t units_ = 0;
+    static constexpr int64_t scaled(long long v) {
+        int64_t r = 0;
+        if (__builtin_mul_overflow(static_cast<int64_t>(v), kOne, &r)) throw DecimalOverflow();
+        return r;
+    }
 };
 
 }  // namespace tlv

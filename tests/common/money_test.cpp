@@ -45,6 +45,25 @@ TEST(Decimal, RoundsHalfAwayFromZero) {
     EXPECT_EQ((D("1.5") * D("-1.5")).toString(), "-2.25");
 }
 
+// The largest amount is 9 223 372 036 854.775807; one millionth more must never wrap
+// round to a large negative number.
+TEST(Decimal, OverflowIsAnErrorNeverAWrappedValue) {
+    const Decimal max = Decimal::fromUnits(INT64_MAX);
+    EXPECT_EQ(D("9223372036854.775807"), max);
+    for (const char* big : {"9223372036854.775808", "9223372036854.9999999", "99999999999999",
+                            "-9223372036854.775809"})
+        EXPECT_FALSE(Decimal::parse(big)) << big;
+    EXPECT_THROW(max + Decimal::fromUnits(1), tlv::DecimalOverflow);
+    EXPECT_THROW(-max - Decimal(2), tlv::DecimalOverflow);
+    EXPECT_THROW(D("5000000000") * D("5000000000"), tlv::DecimalOverflow);
+    EXPECT_THROW(Decimal(9'300'000'000'000LL), tlv::DecimalOverflow);
+    EXPECT_THROW(Decimal::divide(max, D("0.5")), tlv::DecimalOverflow);
+    EXPECT_THROW(max.rounded(0), tlv::DecimalOverflow);
+    Decimal sum = max - Decimal(1);
+    EXPECT_NO_THROW(sum += Decimal(1) - Decimal::fromUnits(1));  // up to the limit is fine
+    EXPECT_EQ(sum, max - Decimal::fromUnits(1));
+}
+
 TEST(Vat, GrossAndNet) {
     // {net or gross, rate, BRUTTO, NETTO, BRUTTO2020}
     struct Case {
