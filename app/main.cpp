@@ -10,6 +10,7 @@
 #include "common/workdir.h"
 #include "registers/screens/product_window.h"
 #include "reports/screens/qt_output.h"
+#include "session/server_list.h"
 #include "ui/notifier.h"
 #include "ui/qt_notifier.h"
 
@@ -36,6 +37,10 @@ int main(int argc, char** argv) {
     notifier.onAlert = [&w](bool shown) { w.alertImage()->setVisible(shown); };
     if (!app::tlsSupported()) {
         ui::error("SSL szükséges!!", "HIBA");
+        return 1;
+    }
+    if (std::string problem = session::scrambleKeyProblem(); !problem.empty()) {
+        ui::error(problem, "HIBA");
         return 1;
     }
     w.showMaximized();

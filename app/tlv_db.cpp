@@ -141,13 +141,10 @@ int cmdCreateDemo(Options o) {
         tlv::InstallSettings::set("ServerListPasswordHash", tlv::SHA512SALT(editorPw, salt));
     }
     auto file = tlv::workDir() / "admin-first-password.txt";
-    std::filesystem::create_directories(file.parent_path());
-    {
-        std::ofstream out(file, std::ios::trunc);
-        out << pw << "\n";
-        if (!editorPw.empty()) out << "Szerverlista szerkesztő jelszava: " << editorPw << "\n";
-    }
-    ::chmod(file.c_str(), 0600);
+    std::string kept = pw + "\n";
+    if (!editorPw.empty()) kept += "Szerverlista szerkesztő jelszava: " + editorPw + "\n";
+    if (!tlv::writePrivateFile(file, kept))
+        std::cerr << "Figyelem: a jelszavak fájlja nem írható: " << file.string() << "\n";
     std::cout << "A(z) " << o.database << " demó adatbázis elkészült.\n\n"
               << "  Bejelentkezés: admin / " << pw << "\n";
     if (!editorPw.empty()) std::cout << "  Szerverlista szerkesztő jelszava: " << editorPw << "\n";

@@ -1,8 +1,10 @@
 #include "common/dbf.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 
@@ -35,7 +37,8 @@ std::string upper(std::string s) {
 
 DbfFile::~DbfFile() { close(); }
 
-bool DbfFile::create(const std::filesystem::path& path, const std::vector<DbfField>& fields) {
+bool DbfFile::create(const std::filesystem::path& path, const std::vector<DbfField>& fields,
+                     unsigned mode) {
     int headerLen = 32 + 32 * static_cast<int>(fields.size()) + 1;
     int recLen = 1;
     for (const auto& f : fields) recLen += f.width;
@@ -61,18 +64,23 @@ bool DbfFile::create(const std::filesystem::path& path, const std::vector<DbfFie
     p[headerLen - 1] = 0x0D;
     h += '\x1A';
     std::filesystem::create_directories(path.parent_path());
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     if (fd < 0) return false;
-    bool ok = pwriteAll(fd, h.data(), h.size(), 0);
+    bool ok = ::fchmod(fd, mode) == 0 && pwriteAll(fd, h.data(), h.size(), 0);
     ::close(fd);
     return ok;
 }
 
 bool DbfFile::open(const std::filesystem::path& path) {
     close();
-    fd_ = ::open(path.c_str(), O_RDWR);
-    if (fd_ < 0) return false;
+    error_.clear();
+    fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd_ < 0) {
+        error_ = "A fájl nem nyitható meg: " + path.string();
+        return false;
+    }
     if (!readHeader()) {
+        if (error_.empty()) error_ = "A fájl fejléce hibás: " + path.string();
         close();
         return false;
     }
@@ -108,13 +116,28 @@ bool DbfFile::readHeader() {
         offsets_.push_back(off);
         off += f.width;
     }
-    return off == recordLen_;
+    if (off != recordLen_) return false;
+    // The record count must fit in the file: a count from a damaged header would make
+    // every later read and append land outside the records.
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return false;
+    long count = rd32(h + 4);
+    if (count < 0 || headerLen_ + static_cast<long long>(count) * recordLen_ > st.st_size) {
+        error_ = "A fájl sérült: a fejléce " + std::to_string(count) +
+                 " rekordot jelez, de ennyit nem tartalmaz.";
+        return false;
+    }
+    return true;
 }
 
 int DbfFile::recordCount() const {
     unsigned char h[8];
     if (fd_ < 0 || ::pread(fd_, h, 8, 0) != 8) return 0;
-    return static_cast<int>(rd32(h + 4));
+    // Another workstation appends through the same header; never trust it past the file.
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || st.st_size < headerLen_) return 0;
+    long long held = (st.st_size - headerLen_) / recordLen_;
+    return static_cast<int>(std::min<long long>(rd32(h + 4), held));
 }
 
 bool DbfFile::writeCount(int n) {

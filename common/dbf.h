@@ -21,8 +21,13 @@ public:
     DbfFile(const DbfFile&) = delete;
     DbfFile& operator=(const DbfFile&) = delete;
 
-    static bool create(const std::filesystem::path& path, const std::vector<DbfField>& fields);
-    bool open(const std::filesystem::path& path);  // read-write, shared
+    // `mode` applies from the file's first byte (0600 for files holding secrets).
+    static bool create(const std::filesystem::path& path, const std::vector<DbfField>& fields,
+                       unsigned mode = 0644);
+    // Read-write, shared. Refuses a file whose header does not match its size (a record
+    // count larger than the file holds, a broken field table); error() says why.
+    bool open(const std::filesystem::path& path);
+    const std::string& error() const { return error_; }
     void close();
     bool isOpen() const { return fd_ >= 0; }
 
@@ -45,6 +50,7 @@ private:
     int fd_ = -1;
     int headerLen_ = 0;
     int recordLen_ = 0;
+    std::string error_;
     std::vector<DbfField> fields_;
     std::vector<int> offsets_;
     long lockStart_ = -1, lockLen_ = 0;

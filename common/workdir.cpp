@@ -1,10 +1,13 @@
 #include "common/workdir.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <stdexcept>
 
 namespace tlv {
 
@@ -80,16 +83,32 @@ std::string InstallSettings::get(const std::string& key, const std::string& fall
 void InstallSettings::set(const std::string& key, const std::string& value) {
     if (!loaded()) reload();
     cache()[key] = value;
-    fs::create_directories(file().parent_path());
-    fs::path tmp = file();
+    std::string text = "# Telvario installation settings (secrets: keep this file private)\n";
+    for (const auto& [k, v] : cache()) text += k + '=' + v + '\n';
+    if (!writePrivateFile(file(), text))
+        throw std::runtime_error("A beállítások fájlja nem írható: " + file().string());
+}
+
+bool writePrivateFile(const fs::path& path, const std::string& content) {
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    fs::path tmp = path;
     tmp += ".new";
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        out << "# Telvario installation settings (secrets: keep this file private)\n";
-        for (const auto& [k, v] : cache()) out << k << '=' << v << '\n';
+    ::unlink(tmp.c_str());  // a leftover (perhaps wider) temporary is never reused
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    bool ok = ::fchmod(fd, 0600) == 0;  // whatever the umask
+    size_t done = 0;
+    while (ok && done < content.size()) {
+        ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n <= 0) ok = false;
+        else done += static_cast<size_t>(n);
     }
-    ::chmod(tmp.c_str(), 0600);
-    fs::rename(tmp, file());
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    if (ok) ok = ::rename(tmp.c_str(), path.c_str()) == 0;
+    if (!ok) ::unlink(tmp.c_str());
+    return ok;
 }
 
 std::string randomHex(int chars) {

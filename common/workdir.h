@@ -32,6 +32,11 @@ private:
     static bool& loaded();
 };
 
+// Writes `content` to `path` through a temporary file that is created with mode 0600 from
+// its first byte (never a moment with wider rights), then renamed over the old file.
+// False when the folder or the file could not be written.
+bool writePrivateFile(const fs::path& path, const std::string& content);
+
 // A random text of lower-case hex digits, from the system's random source.
 std::string randomHex(int chars);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <random>
+#include <stdexcept>
 
 #include "common/codepage.h"
 #include "common/dbf.h"
@@ -34,11 +35,43 @@ std::string xorWithKey(const std::string& bytes) {
 
 }  // namespace
 
+namespace {
+
+bool validKey(const std::string& k) {
+    return k.size() >= 2 && k.size() % 2 == 0 &&
+           k.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+}
+
+// True when the list holds an entry with scrambled connection data (the "Localhost" entry
+// of a new list has none).
+bool listHasScrambledEntries() {
+    if (!std::filesystem::exists(ServerListFile::path())) return false;
+    tlv::DbfFile f;
+    if (!f.open(ServerListFile::path())) return true;  // unreadable: do not risk a new key
+    for (int r = 1; r <= f.recordCount(); ++r)
+        for (const char* field : {"Server", "Database", "SQLUser", "SQLPassw"})
+            if (!tlv::trim(f.get(r, field)).empty()) return true;
+    return false;
+}
+
+}  // namespace
+
+std::string scrambleKeyProblem() {
+    if (validKey(tlv::InstallSettings::get("ScrambleKey")) || !listHasScrambledEntries())
+        return "";
+    return "Hiányzik a szerverlista titkosító kulcsa (\"ScrambleKey\" beállítás, " +
+           tlv::InstallSettings::file().string() +
+           "), pedig a szerverlista tárolt kapcsolatokat tartalmaz. Új kulccsal ezek olvashatatlanná "
+           "válnának, ezért a program leáll. Állítsa vissza a telvario.conf fájlt a mentésből, "
+           "vagy adja meg a kulcsot a TLV_ScrambleKey környezeti változóban.";
+}
+
 std::string scrambleKey() {
     std::string k = tlv::InstallSettings::get("ScrambleKey");
-    bool valid = k.size() >= 2 && k.size() % 2 == 0 &&
-                 k.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
-    if (valid) return k;
+    if (validKey(k)) return k;
+    // A new key would turn every stored password into garbage.
+    if (std::string problem = scrambleKeyProblem(); !problem.empty())
+        throw std::runtime_error(problem);
     std::random_device rd;
     static const char* hex = "0123456789abcdef";
     k.clear();
@@ -71,7 +104,7 @@ std::string ServerListFile::path() {
 
 bool ServerListFile::ensureExists() {
     if (std::filesystem::exists(path())) return true;
-    if (!tlv::DbfFile::create(path(), kFields)) return false;
+    if (!tlv::DbfFile::create(path(), kFields, 0600)) return false;
     tlv::DbfFile f;
     if (!f.open(path())) return false;
     int n = f.append();

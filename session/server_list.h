@@ -19,7 +19,12 @@ struct ServerEntry {
 // The scrambling key: installation setting "ScrambleKey" (10 hex digits = 5 bytes). A new
 // installation gets a random key whose bytes lie in 0x80–0x9F, so no printable character
 // scrambles to a blank or a NUL.
+// Never generates a key while the list holds scrambled entries: that throws
+// std::runtime_error with the text of scrambleKeyProblem().
 std::string scrambleKey();
+// "" when the key is usable or may be created; otherwise the reason the program must stop
+// (the setting is missing but the list holds entries scrambled with the old key).
+std::string scrambleKeyProblem();
 
 // Scrambles the trimmed text (UTF-8 in, Windows-1250 bytes out); nullopt when a character
 // would scramble to a blank or NUL with this key and so could not be read back.

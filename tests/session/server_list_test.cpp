@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
 
 #include "common/dbf.h"
+#include "common/workdir.h"
 #include "session/server_list.h"
 #include "tests/support/test_db.h"
 #include "ui/recording_notifier.h"
@@ -65,3 +69,52 @@ TEST(ServerList, EveryPrintableCharacterRoundTripsAndOverlongIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+unsigned modeOf(const std::filesystem::path& p) {
+    return static_cast<unsigned>(std::filesystem::status(p).permissions()) & 0777;
+}
+
+}  // namespace
+
+// The list and the settings hold secrets: private from their first byte, whatever the umask.
+// A lost telvario.conf must not quietly get a new key: the stored passwords would be garbage.
+TEST(ServerList, SecretsArePrivateAndALostKeyStopsInsteadOfReplacingIt) {
+    testsupport::TempWorkDir home;
+    ui::RecordingNotifier rec;
+    mode_t old = ::umask(0);
+    ASSERT_EQ(ServerListFile::save({"", "Központ", "db1", "kordex_prod", "tlv", "titok"}), "");
+    ::umask(old);
+    EXPECT_EQ(modeOf(ServerListFile::path()), 0600u);
+    EXPECT_EQ(modeOf(tlv::InstallSettings::file()), 0600u);
+    EXPECT_EQ(session::scrambleKeyProblem(), "");
+
+    std::filesystem::remove(tlv::InstallSettings::file());
+    tlv::InstallSettings::reload();
+    std::string problem = session::scrambleKeyProblem();
+    EXPECT_NE(problem.find("\"ScrambleKey\""), std::string::npos) << problem;
+    EXPECT_THROW(session::scrambleKey(), std::runtime_error);
+    EXPECT_FALSE(std::filesystem::exists(tlv::InstallSettings::file()));  // nothing generated
+
+    // A fresh list with only the blank "Localhost" entry may get a new key.
+    std::filesystem::remove(ServerListFile::path());
+    ASSERT_TRUE(ServerListFile::ensureExists());
+    EXPECT_EQ(session::scrambleKeyProblem(), "");
+    EXPECT_EQ(session::scrambleKey().size(), 10u);
+}
+
+TEST(ServerList, ARecordCountLargerThanTheFileIsRefused) {
+    testsupport::TempWorkDir home;
+    ASSERT_TRUE(ServerListFile::ensureExists());
+    {
+        std::fstream f(ServerListFile::path(), std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(4);
+        const char count[4] = {'\x10', '\x27', 0, 0};  // 10 000 records in a one-record file
+        f.write(count, 4);
+    }
+    tlv::DbfFile f;
+    EXPECT_FALSE(f.open(ServerListFile::path()));
+    EXPECT_NE(f.error().find("10000"), std::string::npos) << f.error();
+    EXPECT_TRUE(ServerListFile::read().empty());
+}
