@@ -1,5 +1,7 @@
 #include "common/http_client.h"
 
+#include <cctype>
+
 #include <curl/curl.h>
 
 #include <cstdlib>
@@ -175,6 +177,14 @@ HttpResponse HttpClient::perform(const std::string& method, const std::string& u
         r.error = lastError_ = "HTTP kliens nem indítható";
         return r;
     }
+    if (!addressAllowed(url)) {
+        r.failure = HttpResponse::Failure::Tls;
+        r.error = lastError_ =
+            "Titkosítatlan (http://) kapcsolat csak a helyi gépre engedélyezett, ez a cím "
+            "https:// kell legyen: " + url;
+        return r;
+    }
+    const bool loopback = isLoopbackUrl(url);
     CURL* c = handle(curl_);
     curl_easy_reset(c);  // keeps the cookies, the connection cache and the TLS sessions
     char errbuf[CURL_ERROR_SIZE] = {0};
@@ -194,6 +204,13 @@ HttpResponse HttpClient::perform(const std::string& method, const std::string& u
         curl_easy_setopt(c, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
         curl_easy_setopt(c, CURLOPT_USERNAME, authUser_.c_str());
         curl_easy_setopt(c, CURLOPT_PASSWORD, authPassword_.c_str());
+    }
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, loopback ? "http,https" : "https");
+    if (followRedirects_) {
+        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+        // A redirect may not lead an encrypted exchange to plain text elsewhere.
+        curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, loopback ? "http,https" : "https");
     }
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &r.body);
@@ -228,6 +245,9 @@ HttpResponse HttpClient::perform(const std::string& method, const std::string& u
         r.ok = true;
         r.connected = true;
         curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.status);
+        char* effective = nullptr;
+        if (curl_easy_getinfo(c, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+            r.url = effective;
         lastError_.clear();
     } else {
         r.failure = classify(rc);
@@ -237,6 +257,38 @@ HttpResponse HttpClient::perform(const std::string& method, const std::string& u
         lastError_ = r.error;
     }
     return r;
+}
+
+bool HttpClient::isLoopbackUrl(const std::string& url) {
+    size_t b = url.find("://");
+    if (b == std::string::npos) return false;
+    b += 3;
+    std::string host;
+    if (b < url.size() && url[b] == '[') {
+        size_t e = url.find(']', b);
+        if (e == std::string::npos) return false;
+        host = url.substr(b + 1, e - b - 1);
+    } else {
+        size_t e = url.find_first_of(":/?#", b);
+        host = url.substr(b, e == std::string::npos ? std::string::npos : e - b);
+    }
+    for (auto& ch : host) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (host == "localhost" || host == "::1") return true;
+    // 127.0.0.0/8 written as four plain numbers.
+    if (host.rfind("127.", 0) != 0) return false;
+    int dots = 0;
+    for (char ch : host) {
+        if (ch == '.') ++dots;
+        else if (ch < '0' || ch > '9') return false;
+    }
+    return dots == 3;
+}
+
+bool HttpClient::addressAllowed(const std::string& url) {
+    std::string scheme = url.substr(0, url.find("://"));
+    for (auto& ch : scheme) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (scheme == "https") return true;
+    return scheme == "http" && isLoopbackUrl(url);
 }
 
 bool HttpClient::tlsSupported() {

@@ -23,8 +23,10 @@ struct HttpResponse {
     Failure failure = Failure::None;
     std::string error;  // transport error text; "" when an answer arrived
 
-    // An answer with a 2xx or 3xx status.
-    bool success() const { return ok && status >= 200 && status < 400; }
+    std::string url;    // where the answer came from (after any redirects followed)
+    // An answer with a 2xx status. A redirect not followed is no success: the peer did not
+    // say it had done what was asked.
+    bool success() const { return ok && status >= 200 && status < 300; }
     // The first header of that name (any letter case), "" when none.
     std::string header(std::string_view name) const;
     // "500 Internal Server Error", or the transport error.
@@ -49,6 +51,9 @@ class HttpClient {
     void setTimeoutMs(long ms) { timeoutMs_ = ms; }
     void setUserAgent(std::string ua) { userAgent_ = std::move(ua); }
     void setCaFile(std::string path) { caFile_ = std::move(path); }
+    // Follows up to 5 redirects (a form POST answered by 302/303 continues as a GET, as a
+    // browser does). Off by default.
+    void setFollowRedirects(bool on) { followRedirects_ = on; }
     void setBasicAuth(std::string user, std::string password);
     // A header sent with every following request ("Name", "value").
     void setHeader(std::string name, std::string value);
@@ -72,6 +77,11 @@ class HttpClient {
 
     // True when the library speaks TLS.
     static bool tlsSupported();
+    // Plain http:// is refused except towards this machine (127.0.0.0/8, ::1, localhost):
+    // passwords and subscriber data never cross a network unencrypted. Such a request
+    // fails without connecting, with a Hungarian reason.
+    static bool addressAllowed(const std::string& url);
+    static bool isLoopbackUrl(const std::string& url);
     // application/x-www-form-urlencoded encoding of one value (blank as "+").
     static std::string urlEncode(std::string_view s);
     static std::string formEncode(const FormFields& fields);
@@ -90,6 +100,7 @@ class HttpClient {
     std::string caFile_;
     std::string authUser_, authPassword_;
     bool basicAuth_ = false;
+    bool followRedirects_ = false;
     std::vector<std::pair<std::string, std::string>> headers_;
     std::string lastError_;
 };

@@ -83,6 +83,39 @@ void installTicketing(FakeServer& s) {
             res.set_content("", "text/html");
         });
 
+    // The pages the site's redirects lead to: a signed-in visitor sees them, anybody else
+    // is sent to the login form.
+    auto page = [st](const httplib::Request& req, httplib::Response& res, const std::string& body,
+                     bool exists) {
+        std::string token = cookie(req, kCookie);
+        std::lock_guard<std::mutex> lock(st->mu);
+        if (token.empty() || !st->sessions.count(token) || !exists) {
+            res.status = 302;
+            res.set_header("Location", "/ticketing/admin/login");
+            res.set_content("", "text/html");
+            return;
+        }
+        res.set_content("<html><body>" + body + "</body></html>", "text/html; charset=utf-8");
+    };
+    s.route("GET", "/ticketing/admin/login", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("<html><body><form method=\"post\">Bejelentkezés</form></body></html>",
+                        "text/html; charset=utf-8");
+    });
+    s.route("GET", "/ticketing/admin/",
+            [page](const httplib::Request& req, httplib::Response& res) {
+                page(req, res, "Munkalapkezelő", true);
+            });
+    s.route("GET", R"(/ticketing/admin/tickets/view/(\d+))",
+            [page, st](const httplib::Request& req, httplib::Response& res) {
+                size_t n = std::stoul(req.matches[1]);
+                bool exists;
+                {
+                    std::lock_guard<std::mutex> lock(st->mu);
+                    exists = n >= 1 && n <= st->tickets.size();
+                }
+                page(req, res, "Munkalap " + std::to_string(n), exists);
+            });
+
     // For tests: the tickets opened so far, with their decoded fields.
     s.route("GET", "/_ticketing/tickets", [st](const httplib::Request&, httplib::Response& res) {
         std::lock_guard<std::mutex> lock(st->mu);

@@ -40,6 +40,13 @@ bool failed(const std::string& subId, const std::string& reason) {
 void prepare(tlv::HttpClient& c) {
     c.setConnectTimeoutMs(kConnectTimeoutMs);
     c.setUserAgent(kUserAgent);
+    // The site answers its forms with a redirect to the page it made, as to a browser.
+    c.setFollowRedirects(true);
+}
+
+// Where the site sends a visitor it does not know: its login form.
+bool backAtLogin(const tlv::HttpResponse& r) {
+    return r.url.find("/ticketing/admin/login") != std::string::npos;
 }
 
 }  // namespace
@@ -91,7 +98,7 @@ bool CREATE_WORKSHEET(const std::string& subId, const std::string& locationId,
         hidden(subId, "Error in connection - hb_inetErrorDesc(oCon:SocketCon): " + r.error);
         return failed(subId, "A munkalapkezelő nem érhető el (" + base + "): " + r.error);
     }
-    if (!r.success()) {
+    if (!r.success() || backAtLogin(r)) {
         hidden(subId, "SIKERTELEN munkalap - Get failure (server reply: " + r.reply() + ")");
         return failed(subId, "Sikertelen bejelentkezés a munkalapkezelőbe: " + r.reply());
     }
@@ -111,9 +118,10 @@ bool CREATE_WORKSHEET(const std::string& subId, const std::string& locationId,
         hidden(subId, "IF oConAdd:Open()... - OPEN ELSE");
         return failed(subId, "A munkalapkezelő nem érhető el (" + base + "): " + a.error);
     }
-    if (!a.success()) {
+    if (!a.success() || backAtLogin(a)) {
         hidden(subId, "SIKERTELEN munkalap létrehozása: oConAdd:lastErrorMessage(): " + a.reply());
-        return failed(subId, "A munkalapkezelő nem fogadta el a munkalapot: " + a.reply());
+        return failed(subId, "A munkalapkezelő nem fogadta el a munkalapot: " +
+                                 (a.success() ? "a bejelentkező oldalra irányított." : a.reply()));
     }
     hidden(subId, "Munkalap létrehozva: " + body);
     ui::notifier().wait("");

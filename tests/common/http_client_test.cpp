@@ -37,7 +37,7 @@ TEST_F(HttpAgainstFakes, KeepsCookiesPerClientAndSendsUserAgentOnce) {
     HttpResponse login = c.postForm(url(kLogin), goodLogin());
     ASSERT_TRUE(login.ok) << login.error;
     EXPECT_EQ(login.status, 302);
-    EXPECT_TRUE(login.success());
+    EXPECT_FALSE(login.success());  // a redirect not followed says nothing was done
     ASSERT_EQ(c.cookies().size(), 1u);
     EXPECT_EQ(c.cookies()[0].name, "TICKETINGSESSID");
 
@@ -59,6 +59,37 @@ TEST_F(HttpAgainstFakes, KeepsCookiesPerClientAndSendsUserAgentOnce) {
     HttpClient other;
     EXPECT_EQ(other.postForm(url(kAdd), {{"customer_id", "1"}}).status, 403);
     EXPECT_TRUE(other.cookies().empty());
+}
+
+// Only a 2xx is a success: followed, the login's redirect ends on the site's page.
+TEST_F(HttpAgainstFakes, FollowedRedirectsEndOnTheFinalPage) {
+    HttpClient c;
+    c.setFollowRedirects(true);
+    HttpResponse login = c.postForm(url(kLogin), goodLogin());
+    ASSERT_TRUE(login.ok) << login.error;
+    EXPECT_EQ(login.status, 200);
+    EXPECT_TRUE(login.success());
+    EXPECT_EQ(login.url, url("/ticketing/admin/"));
+    // The page behind the redirect was asked for with GET and the new session cookie.
+    auto page = fakes_->requestsTo("/ticketing/admin/");
+    ASSERT_EQ(page.size(), 1u);
+    EXPECT_EQ(page[0].method, "GET");
+    EXPECT_EQ(page[0].header("Cookie").rfind("TICKETINGSESSID=", 0), 0u);
+}
+
+// Plain http:// is for this machine only; anything else must be https.
+TEST(HttpClient, PlainTextIsRefusedExceptOnLoopback) {
+    for (const char* ok : {"https://munkalap.kabel.hu/x", "http://127.0.0.1:8080/x",
+                           "http://localhost/x", "http://[::1]:99/", "HTTP://127.1.2.3/"})
+        EXPECT_TRUE(HttpClient::addressAllowed(ok)) << ok;
+    for (const char* bad : {"http://munkalap.kabel.hu/x", "http://127.0.0.1.evil.hu/",
+                            "http://10.0.0.5/", "ftp://127.0.0.1/", "munkalap.kabel.hu"})
+        EXPECT_FALSE(HttpClient::addressAllowed(bad)) << bad;
+    HttpClient c;
+    HttpResponse r = c.get("http://munkalap.kabel.hu/ticketing/admin/login");
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.connected);
+    EXPECT_NE(r.error.find("https://"), std::string::npos) << r.error;
 }
 
 TEST_F(HttpAgainstFakes, ErrorStatusIsAnAnswerButNoSuccess) {

@@ -179,6 +179,16 @@ TEST_F(WorksheetTest, RefusedLoginAndFailedTicketPostAreFailures) {
               "error: SIKERTELEN munkalap küldés: A munkalapkezelő nem fogadta el a "
               "munkalapot: 500 Internal Server Error");
 
+    // A redirect that leads nowhere is no "Munkalap létrehozva" either.
+    ASSERT_FALSE(data::SQL("DELETE FROM system_events").NetErr());
+    ASSERT_TRUE(fakes_->fail(kAdd, "status", 302, 1));
+    EXPECT_FALSE(subscribers::CREATE_WORKSHEET("4711", "12", "3", {}, "x"));
+    ev = texts(events());
+    ASSERT_EQ(ev.size(), 3u);
+    EXPECT_EQ(ev[2].rfind("error: SIKERTELEN munkalap küldés: A munkalapkezelő nem fogadta el", 0),
+              0u)
+        << ev[2];
+
     // A connection dropped while the ticket is posted is no success either.
     ASSERT_FALSE(data::SQL("DELETE FROM system_events").NetErr());
     ASSERT_TRUE(fakes_->fail(kAdd, "drop", 0, 1));
@@ -189,7 +199,16 @@ TEST_F(WorksheetTest, RefusedLoginAndFailedTicketPostAreFailures) {
         ev[1].rfind("hidden: SIKERTELEN munkalap létrehozása: oConAdd:lastErrorMessage(): ", 0),
         0u);
     EXPECT_EQ(ev[2].rfind("error: ", 0), 0u);
-    EXPECT_EQ(notes.messages().size(), 3u);
+    EXPECT_EQ(notes.messages().size(), 4u);
+
+    // A site outside this machine must be reached over https: nothing is sent in clear.
+    ASSERT_FALSE(data::SQL("DELETE FROM system_events").NetErr());
+    tlv::S().CTICKETINGWEBTESTSERVER = "http://munkalap.kabel.hu";
+    const size_t logins = fakes_->requestsTo(kLogin).size();
+    EXPECT_FALSE(subscribers::CREATE_WORKSHEET("4711", "12", "3", {}, "x"));
+    EXPECT_EQ(fakes_->requestsTo(kLogin).size(), logins);
+    EXPECT_NE(notes.messages().back().find("https://"), std::string::npos)
+        << notes.messages().back();
 }
 
 }  // namespace
