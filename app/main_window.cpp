@@ -16,6 +16,7 @@
 #include "app/startup.h"
 #include "common/lists.h"
 #include "common/session.h"
+#include "data/sql.h"
 #include "common/workdir.h"
 #include "session/alerts.h"
 #include "session/login.h"
@@ -81,6 +82,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     alertTimer_ = new QTimer(this);
     alertTimer_->setInterval(10000);
     connect(alertTimer_, &QTimer::timeout, this, [] {
+        // A tick that falls into a database wait is skipped; the next one comes soon.
+        if (data::busy()) return;
         if (!tlv::S().AUSER.empty()) session::hasOpenAlerts();
     });
     resize(1280, 800);
@@ -170,12 +173,20 @@ void MainWindow::buildMenu() {
         }
         auto open = item.open;
         Condition cond = item.condition;
-        connect(a, &QAction::triggered, this, [this, open, cond] {
-            if (conditionMet(cond)) open(this);
-        });
+        connect(a, &QAction::triggered, this, [this, open, cond] { openWhenFree(open, cond); });
     }
     if (auto it = menus.find("NAV-2-TESZT"); it != menus.end())
         it->second->menuAction()->setVisible(tlv::S().LDEV);
+}
+
+// A menu entry chosen while the database layer waits (its wait window lets clicks through)
+// opens once the wait is over, never in the middle of it.
+void MainWindow::openWhenFree(const std::function<void(QWidget*)>& open, Condition cond) {
+    if (data::busy()) {
+        QTimer::singleShot(200, this, [this, open, cond] { openWhenFree(open, cond); });
+        return;
+    }
+    if (conditionMet(cond)) open(this);
 }
 
 QAction* MainWindow::entry(const QString& path) const {

@@ -5,6 +5,8 @@
 #include <functional>
 #include <map>
 
+#include "app/menu.h"
+
 class QLabel;
 class QToolButton;
 class QAction;
@@ -37,6 +39,7 @@ protected:
 private:
     void buildStrip();
     void buildMenu();
+    void openWhenFree(const std::function<void(QWidget*)>& open, Condition cond);
     QLabel* alert_ = nullptr;
     QLabel* dbError_ = nullptr;
     QLabel* dev_ = nullptr;

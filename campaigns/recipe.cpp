@@ -45,18 +45,16 @@ void saveFailed(const std::string& serverMessage) {
 
 }  // namespace
 
-bool saveRecipe(long long focikk, const std::vector<RecipeLine>& lines) {
+namespace {
+
+// Delete and rewrite in one transaction. Returns "" or the server's message; the
+// transaction is rolled back by the time the caller sees it.
+std::optional<std::string> writeRecipe(long long focikk, const std::vector<RecipeLine>& lines) {
     data::Transaction tx;
-    if (!tx.ok()) {
-        saveFailed(data::OSERVER().errorText());
-        return false;
-    }
+    if (!tx.ok()) return data::OSERVER().errorText();
     data::QueryResult del =
         data::SQL(data::sqlf("DELETE From akcios WHERE akcios.focikk=?", focikk));
-    if (del.NetErr()) {
-        saveFailed(del.Error());
-        return false;  // the transaction rolls back
-    }
+    if (del.NetErr()) return del.Error();
     if (!lines.empty()) {
         // One multi-row insert keeps the rows in the grid's order (ascending ids).
         data::Stmt ins(
@@ -67,13 +65,17 @@ bool saveRecipe(long long focikk, const std::vector<RecipeLine>& lines) {
                     l.duo, l.trio);
         }
         data::QueryResult r = data::SQL(ins.str());
-        if (r.NetErr()) {
-            saveFailed(r.Error());
-            return false;
-        }
+        if (r.NetErr()) return r.Error();
     }
-    if (!tx.commit()) {
-        saveFailed(data::OSERVER().errorText());
+    if (!tx.commit()) return data::OSERVER().errorText();
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool saveRecipe(long long focikk, const std::vector<RecipeLine>& lines) {
+    if (auto failure = writeRecipe(focikk, lines)) {
+        saveFailed(*failure);  // after the rollback: no message box inside a transaction
         return false;
     }
     return true;

@@ -126,6 +126,50 @@ std::string fromWin1250(std::string_view bytes) {
     return out;
 }
 
+size_t validUtf8Prefix(std::string_view s, size_t i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t n;
+    if (c < 0x80) return 1;
+    if (c >= 0xC2 && c <= 0xDF) n = 2;
+    else if (c >= 0xE0 && c <= 0xEF) n = 3;
+    else if (c >= 0xF0 && c <= 0xF4) n = 4;
+    else return 0;
+    if (i + n > s.size()) return 0;
+    for (size_t k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
+    unsigned char c1 = static_cast<unsigned char>(s[i + 1]);
+    // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8.
+    if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 > 0x9F) || (c == 0xF0 && c1 < 0x90) ||
+        (c == 0xF4 && c1 > 0x8F))
+        return 0;
+    return n;
+}
+
+bool isUtf8(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        size_t n = validUtf8Prefix(s, i);
+        if (!n) return false;
+        i += n;
+    }
+    return true;
+}
+
+std::string fromMixedUtf8(std::string_view s) {
+    if (isUtf8(s)) return std::string(s);
+    const auto& t = table();
+    std::string out;
+    out.reserve(s.size() + s.size() / 4);
+    for (size_t i = 0; i < s.size();) {
+        if (size_t n = validUtf8Prefix(s, i)) {
+            out.append(s.substr(i, n));
+            i += n;
+        } else {
+            appendUtf8(out, t.toUni[static_cast<unsigned char>(s[i++])]);
+        }
+    }
+    return out;
+}
+
 size_t utf8Length(std::string_view utf8) {
     size_t n = 0;
     for (unsigned char c : utf8)

@@ -21,6 +21,13 @@ std::string toWin1250(std::string_view utf8);
 // Windows-1250 bytes → UTF-8. Undefined bytes become U+FFFD.
 std::string fromWin1250(std::string_view bytes);
 
+// True when the bytes are well-formed UTF-8.
+bool isUtf8(std::string_view s);
+// Text of unknown origin → UTF-8: well-formed UTF-8 sequences stay as they are, and each
+// byte that is not part of one is read as Windows-1250. One stray byte never re-decodes
+// the accented letters around it.
+std::string fromMixedUtf8(std::string_view s);
+
 // Number of characters (code points) of a UTF-8 text.
 size_t utf8Length(std::string_view utf8);
 // The first n characters of a UTF-8 text.

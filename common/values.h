@@ -5,14 +5,14 @@
 #include <string_view>
 #include <type_traits>
 
+#include "common/codepage.h"
 #include "common/dates.h"
 #include "common/decimal.h"
 
 namespace tlv {
 
-// True when the bytes are well-formed UTF-8.
-bool isUtf8(std::string_view bytes);
-// The text as UTF-8: kept when it already is, otherwise read as Windows-1250 (old files).
+// The text as UTF-8: kept when it already is, otherwise each stray byte read as
+// Windows-1250 (old files); see fromMixedUtf8. isUtf8 is in common/codepage.h.
 std::string asUtf8(std::string_view bytes);
 
 // ANY2STR: a date "yyyy.mm.dd" (empty date ""), a logical "True"/"False", a number its

@@ -1,6 +1,32 @@
 #include "data/connection.h"
 
+#include <errmsg.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cstdlib>
+
+#include "common/workdir.h"
+
 namespace data {
+
+LinkOptions LinkOptions::fromSettings() {
+    auto seconds = [](const char* key, unsigned fallback) {
+        std::string v = tlv::InstallSettings::get(key);
+        char* end = nullptr;
+        unsigned long n = std::strtoul(v.c_str(), &end, 10);
+        return v.empty() || *end || n == 0 || n > 86400 ? fallback : static_cast<unsigned>(n);
+    };
+    LinkOptions o;
+    o.connectTimeout = seconds("DbConnectTimeout", o.connectTimeout);
+    o.readTimeout = seconds("DbReadTimeout", o.readTimeout);
+    o.writeTimeout = seconds("DbWriteTimeout", o.writeTimeout);
+    o.tlsCa = tlv::InstallSettings::get("DbTlsCa");
+    o.tlsCert = tlv::InstallSettings::get("DbTlsCert");
+    o.tlsKey = tlv::InstallSettings::get("DbTlsKey");
+    o.tlsVerify = tlv::InstallSettings::get("DbTlsVerify", "1") != "0";
+    return o;
+}
 
 ServerAddress parseServer(const std::string& server) {
     ServerAddress a;
@@ -41,6 +67,12 @@ void Connection::remember() {
 bool Connection::open(const std::string& server, const std::string& user,
                       const std::string& password, const std::string& database,
                       const std::string& username) {
+    return open(LinkOptions::fromSettings(), server, user, password, database, username);
+}
+
+bool Connection::open(const LinkOptions& link, const std::string& server,
+                      const std::string& user, const std::string& password,
+                      const std::string& database, const std::string& username) {
     close();
     h_ = mysql_init(nullptr);
     if (!h_) {
@@ -48,9 +80,19 @@ bool Connection::open(const std::string& server, const std::string& user,
         lastError_ = "Out of memory";
         return false;
     }
-    unsigned timeout = 10;
-    mysql_optionsv(h_, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    mysql_optionsv(h_, MYSQL_OPT_CONNECT_TIMEOUT, &link.connectTimeout);
+    mysql_optionsv(h_, MYSQL_OPT_READ_TIMEOUT, &link.readTimeout);
+    mysql_optionsv(h_, MYSQL_OPT_WRITE_TIMEOUT, &link.writeTimeout);
     mysql_optionsv(h_, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    if (link.tls()) {
+        // Encrypted or nothing: a link that silently falls back to plain text is refused.
+        my_bool on = 1, verify = link.tlsVerify ? 1 : 0;
+        mysql_optionsv(h_, MYSQL_OPT_SSL_ENFORCE, &on);
+        mysql_optionsv(h_, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verify);
+        if (!link.tlsCa.empty()) mysql_optionsv(h_, MYSQL_OPT_SSL_CA, link.tlsCa.c_str());
+        if (!link.tlsCert.empty()) mysql_optionsv(h_, MYSQL_OPT_SSL_CERT, link.tlsCert.c_str());
+        if (!link.tlsKey.empty()) mysql_optionsv(h_, MYSQL_OPT_SSL_KEY, link.tlsKey.c_str());
+    }
     my_bool noReconnect = 0;
     mysql_optionsv(h_, MYSQL_OPT_RECONNECT, &noReconnect);
     ServerAddress a = parseServer(server);
@@ -78,6 +120,26 @@ bool Connection::selectDatabase(const std::string& db) {
         return false;
     }
     return true;
+}
+
+std::string Connection::cipher() const {
+    const char* c = h_ ? mysql_get_ssl_cipher(h_) : nullptr;
+    return c ? c : "";
+}
+
+bool Connection::idleLinkAlive() const {
+    if (!h_) return false;
+    my_socket fd = mysql_get_socket(h_);
+    if (fd < 0) return false;
+    pollfd p{fd, static_cast<short>(POLLIN | POLLRDHUP), 0};
+    int n = ::poll(&p, 1, 0);
+    if (n <= 0) return n == 0;  // nothing pending: nobody closed it
+    if (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) return false;
+    // Bytes waiting on an idle link: an end-of-file means the server has closed it. Other
+    // bytes (an encrypted link's housekeeping) say nothing; the link is taken as alive.
+    char b;
+    ssize_t got = ::recv(fd, &b, 1, MSG_PEEK | MSG_DONTWAIT);
+    return got != 0;
 }
 
 bool Connection::ping() {

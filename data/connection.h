@@ -18,6 +18,24 @@ struct ServerAddress {
 };
 ServerAddress parseServer(const std::string& server);
 
+// How a link to a server is made: time-outs and encryption. From the installation
+// settings (telvario.conf or TLV_<KEY>), the same for all four connection families:
+//   DbConnectTimeout (s, default 10), DbReadTimeout (s, default 600), DbWriteTimeout
+//   (s, default 60): a server that stops answering costs at most that long per attempt.
+//   DbTlsCa: CA file; set, the link is encrypted and refused without TLS.
+//   DbTlsVerify: 1 (default when DbTlsCa is set) checks the server's certificate and name.
+//   DbTlsCert, DbTlsKey: client certificate and key, when the server asks for one.
+// Nothing set means a plain link (the private local server).
+struct LinkOptions {
+    unsigned connectTimeout = 10;
+    unsigned readTimeout = 600;
+    unsigned writeTimeout = 60;
+    std::string tlsCa, tlsCert, tlsKey;
+    bool tlsVerify = true;
+    bool tls() const { return !tlsCa.empty() || !tlsCert.empty(); }
+    static LinkOptions fromSettings();
+};
+
 class Connection {
   public:
     Connection() = default;
@@ -25,10 +43,19 @@ class Connection {
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Connects (10 s connect time-out, utf8mb4, multiple result sets for procedures but no
-    // multi-statement text) and sets the session state: SET NAMES, sql_mode, @username.
+    // Connects (time-outs and TLS from LinkOptions::fromSettings(), utf8mb4, multiple
+    // result sets for procedures but no multi-statement text) and sets the session state:
+    // SET NAMES, sql_mode, @username.
     bool open(const std::string& server, const std::string& user, const std::string& password,
               const std::string& database = "", const std::string& username = "");
+    bool open(const LinkOptions& link, const std::string& server, const std::string& user,
+              const std::string& password, const std::string& database = "",
+              const std::string& username = "");
+    // The cipher of an encrypted link; "" for a plain one.
+    std::string cipher() const;
+    // False when the server has closed its end while the link was idle (a killed or
+    // timed-out session): such a link is known to be gone before anything is sent on it.
+    bool idleLinkAlive() const;
     void close();
     bool isOpen() const { return h_ != nullptr; }
     bool selectDatabase(const std::string& db);

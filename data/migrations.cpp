@@ -112,8 +112,39 @@ bool runSqlFile(Connection& c, const SqlFile& f, std::string* error) {
     return true;
 }
 
+namespace {
+
+// Held for the whole run: two workstations (or two tlv-db runs) never migrate the same
+// database at once. The server frees it if this link dies.
+class MigrationLock {
+  public:
+    explicit MigrationLock(Connection& c) : c_(c) {
+        auto got = c_.scalar("SELECT GET_LOCK(CONCAT('telvario_migrate.', DATABASE()), 300)");
+        held_ = got && *got == "1";
+    }
+    ~MigrationLock() {
+        if (held_) c_.exec("DO RELEASE_LOCK(CONCAT('telvario_migrate.', DATABASE()))");
+    }
+    bool held() const { return held_; }
+
+  private:
+    Connection& c_;
+    bool held_ = false;
+};
+
+}  // namespace
+
 MigrationResult migrate(Connection& c, const std::vector<SqlFile>& files) {
     MigrationResult res;
+    MigrationLock lock(c);
+    if (!lock.held()) {
+        res.ok = false;
+        res.failedFile = "schema_migrations";
+        res.error = "Egy másik munkaállomás már frissíti az adatbázist (5 perce); próbálja újra "
+                    "később." +
+                    (c.errorText().empty() ? std::string() : " " + c.errorText());
+        return res;
+    }
     if (!ensureMigrationTable(c, &res.error)) {
         res.ok = false;
         res.failedFile = "schema_migrations";

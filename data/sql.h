@@ -25,6 +25,7 @@
 // - Results own their data; Destroy() is a no-op kept for callers that release explicitly.
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -160,6 +161,7 @@ class QueryResult {
     QueryResult();
     // A failed result carrying the server's message.
     static QueryResult failure(std::string error, unsigned errorNumber = 0);
+    static QueryResult unknownOutcome(std::string error, unsigned errorNumber);
 
     int LastRec() const { return static_cast<int>(rows_.size()); }
     // Positions on row n (1-based) and returns it; out of range gives a blank row.
@@ -179,6 +181,8 @@ class QueryResult {
     bool NetErr() const { return netErr_; }
     std::string Error() const { return error_; }
     unsigned errorNumber() const { return errno_; }
+    // The link broke while a change was on its way: the server may or may not have run it.
+    bool outcomeUnknown() const { return unknown_; }
     void Destroy() {}
 
     // Rows affected by INSERT/UPDATE/DELETE, and the id the statement generated (0: none).
@@ -195,11 +199,14 @@ class QueryResult {
     std::vector<Row> rows_;
     int cur_ = 1;
     bool netErr_ = false;
+    bool unknown_ = false;
     std::string error_;
     unsigned errno_ = 0;
     uint64_t affected_ = 0;
     uint64_t insertId_ = 0;
 };
+
+class Statement;
 
 // ---------------------------------------------------------------------------------------
 // Connection families
@@ -210,22 +217,36 @@ Connection& OSERVER();
 Connection& connectionOf(Family f);
 
 // Runs a statement on a family with recovery; what SQL() and its sisters call.
+//  - A read, or a statement whose link was found gone before it was sent, is run again
+//    after reconnecting; so is a statement the server rejected (once).
+//  - A statement that changes data and whose link broke while it was on its way (the
+//    server may have run it) is never sent again: the result fails with outcomeUnknown()
+//    and the clerk is told to check before trying again.
+//  - Inside a Transaction nothing is re-run: the unit fails.
+//  - While a runner waits in recovery it is not entered again (a timer or a click during
+//    the wait window gets a failed result, nothing is sent); busy() tells callers to wait.
 QueryResult run(Family f, std::string_view statement);
+QueryResult run(Family f, const Statement& statement);
+// True while a runner (or a connect) of any family is on its way, including its waits.
+bool busy();
 
 bool SQL_CONNECT();
 bool SQL_DATABASE_CONNECT();  // true when the database is selected
 void SQL_LOGOUT();
 QueryResult SQL(std::string_view statement);
+QueryResult SQL(const Statement& statement);
 
 bool SQL_EXT_CONNECT();
 bool SQL_EXT_DATABASE_CONNECT();
 void SQL_EXT_LOGOUT();
 QueryResult SQL_EXT(std::string_view statement);
+QueryResult SQL_EXT(const Statement& statement);
 
 bool SQL_TICKET_CONNECT();
 bool SQL_TICKET_DATABASE_CONNECT();
 void SQL_TICKET_LOGOUT();
 QueryResult SQL_TICKET(std::string_view statement);
+QueryResult SQL_TICKET(const Statement& statement);
 
 // Parameters come from the system parameters "ChannelsServer", "ChannelsDatabase"
 // (group 1) and "ChannelsLoginUser", "ChannelsLoginPassword" (group 3) of the main database.
@@ -233,6 +254,7 @@ bool SQL_CHANNELS_CONNECT();
 bool SQL_CHANNELS_DATABASE_CONNECT();
 void SQL_CHANNELS_LOGOUT();
 QueryResult SQL_CHANNELS(std::string_view statement);
+QueryResult SQL_CHANNELS(const Statement& statement);
 
 // A transaction on one family: statements inside it are never re-run after a lost
 // connection; the unit fails and the caller reports it. Rolls back unless committed.
@@ -258,36 +280,66 @@ bool inTransaction(Family f = Family::Main);
 // ---------------------------------------------------------------------------------------
 // Statement composition with bound values
 
+// A statement with '?' placeholders and its values. The values are quoted when the
+// statement runs, by the connection that runs it (SQL_TICKET(sqlf(...)) escapes on the
+// ticketing link). As text (std::string) it binds with the main connection.
+// A '?' count that does not match the values is misuse: it is reported at once and the
+// statement binds to "", which no runner sends.
+class Statement {
+  public:
+    Statement() = default;
+    Statement(std::string_view fmt, std::vector<Value> values);
+    // The statement text with every value quoted by `c` (nullptr: the main connection).
+    std::string bind(const Connection* c = nullptr) const;
+    std::string str() const { return bind(nullptr); }
+    operator std::string() const { return bind(nullptr); }
+    bool ok() const { return ok_; }
+    friend bool operator==(const Statement& a, std::string_view b) { return a.str() == b; }
+    friend std::ostream& operator<<(std::ostream& os, const Statement& st);
+
+  private:
+    std::string fmt_;
+    std::vector<Value> values_;
+    bool ok_ = true;
+    friend class Stmt;
+};
+
 // Replaces each '?' outside quotes in `fmt` by the SQL literal of the next value.
-// A count mismatch gives "" (which the server rejects), never a half-bound statement.
+// A count mismatch is reported as misuse and gives "", never a half-bound statement.
 std::string sqlfValues(std::string_view fmt, const std::vector<Value>& values,
                        const Connection* c = nullptr);
 template <class... A>
-std::string sqlf(std::string_view fmt, const A&... args) {
-    return sqlfValues(fmt, std::vector<Value>{Value(args)...});
+Statement sqlf(std::string_view fmt, const A&... args) {
+    return Statement(fmt, std::vector<Value>{Value(args)...});
 }
 
 // Builds a statement piece by piece: Stmt s("SELECT * FROM subs WHERE 1");
 // if (!nev.empty()) s.add(" AND name LIKE ?", "%" + likeEscape(nev) + "%"); SQL(s.str());
 class Stmt {
   public:
-    explicit Stmt(std::string_view start = "") : sql_(start) {}
+    explicit Stmt(std::string_view start = "") { addValues(start, {}); }
     template <class... A>
     Stmt& add(std::string_view fmt, const A&... args) {
-        std::string piece = sqlfValues(fmt, std::vector<Value>{Value(args)...});
-        if (piece.empty() && !fmt.empty()) bad_ = true;
-        sql_ += piece;
-        return *this;
+        return addValues(fmt, std::vector<Value>{Value(args)...});
     }
+    Stmt& addValues(std::string_view fmt, std::vector<Value> values);
     // Appends a table or column name after checking it is a plain name.
     Stmt& name(std::string_view n);
     // The statement; "" when a piece could not be bound.
-    std::string str() const { return bad_ ? std::string() : sql_; }
+    std::string str() const { return st_.str(); }
+    const Statement& statement() const { return st_; }
 
   private:
-    std::string sql_;
-    bool bad_ = false;
+    Statement st_;
 };
+
+// ---------------------------------------------------------------------------------------
+// Misuse: a mistake in the calling code (a column the result does not have, a '?' count
+// that does not match the values). Never silent: the handler is told. The program's
+// handler writes an ERRORLOG line and tells the clerk (after any open transaction);
+// tests install one that fails the test.
+void setMisuseHandler(std::function<void(const std::string&)> fn);
+void reportMisuse(const std::string& what);
 
 // Escapes '\', '%' and '_' so that a text matches itself inside LIKE (default escape '\').
 std::string likeEscape(std::string_view s);
@@ -313,9 +365,9 @@ std::string DATETIME();
 // sets LSQLERROR on failure.
 using Pairs = std::vector<std::pair<std::string, Value>>;
 bool SQLBE(std::string_view mode, std::string_view table, const Pairs& pairs,
-           std::string_view condition = "");
+           const std::string& condition = "");
 // True when at least one row of `table` matches `condition` (SQL text; build it with sqlf()).
-bool SQLKERES(std::string_view table, std::string_view condition);
+bool SQLKERES(std::string_view table, const std::string& condition);
 // Id generated by the last INSERT on the main connection, as text; "" when none.
 std::string UTOLSO_ID();
 

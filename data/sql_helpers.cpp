@@ -1,5 +1,6 @@
 // Statement composition with bound values, conversions and the small statement helpers.
 #include <cstdio>
+#include <ostream>
 
 #include "common/clock.h"
 #include "common/codepage.h"
@@ -8,6 +9,7 @@
 #include "common/session.h"
 #include "common/text.h"
 #include "data/sql.h"
+#include "ui/notifier.h"
 
 namespace data {
 
@@ -36,32 +38,10 @@ bool plainDecimal(std::string_view s) {
     return digits > 0;
 }
 
-bool validUtf8(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        size_t n;
-        if (c < 0x80) {
-            n = 0;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            n = 1;
-        } else if ((c & 0xF0) == 0xE0) {
-            n = 2;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            n = 3;
-        } else {
-            return false;
-        }
-        if (i + n >= s.size() && n > 0) return false;
-        for (size_t k = 1; k <= n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 0x2) return false;
-        i += n + 1;
-    }
-    return true;
-}
-
+// Each value is converted on its own (a Windows-1250 byte in one value never changes how
+// the rest of the statement reads), then escaped by the connection that will run it.
 std::string quoted(const std::string& s, const Connection* c) {
-    return "'" + escaper(c).escape(s) + "'";
+    return "'" + escaper(c).escape(tlv::fromMixedUtf8(s)) + "'";
 }
 
 }  // namespace
@@ -84,39 +64,124 @@ std::string Value::sqlLiteral(const Connection* c) const {
     return "NULL";
 }
 
-std::string sqlfValues(std::string_view fmt, const std::vector<Value>& values,
-                       const Connection* c) {
-    std::string out;
-    out.reserve(fmt.size() + 16 * values.size());
-    size_t next = 0;
+namespace {
+
+// Walks `fmt`, copying it and calling `value` for each '?' outside quotes. Returns the
+// number of placeholders.
+template <class F>
+size_t scanPlaceholders(std::string_view fmt, std::string* out, F&& value) {
+    size_t count = 0;
     char quote = 0;
     for (size_t i = 0; i < fmt.size(); ++i) {
         char ch = fmt[i];
         if (quote) {
-            out += ch;
+            if (out) *out += ch;
             if (ch == '\\' && quote != '`' && i + 1 < fmt.size()) {
-                out += fmt[++i];
+                if (out) *out += fmt[i + 1];
+                ++i;
             } else if (ch == quote) {
                 quote = 0;
             }
         } else if (ch == '\'' || ch == '"' || ch == '`') {
             quote = ch;
-            out += ch;
+            if (out) *out += ch;
         } else if (ch == '?') {
-            if (next >= values.size()) return "";
-            out += values[next++].sqlLiteral(c);
-        } else {
-            out += ch;
+            value(count++);
+        } else if (out) {
+            *out += ch;
         }
     }
-    if (next != values.size()) return "";
+    return count;
+}
+
+size_t placeholders(std::string_view fmt) {
+    return scanPlaceholders(fmt, nullptr, [](size_t) {});
+}
+
+void reportCountMismatch(std::string_view fmt, size_t wanted, size_t given) {
+    reportMisuse("Az SQL utasítás " + std::to_string(wanted) + " értéket vár, de " +
+                 std::to_string(given) + " érkezett: " + std::string(fmt.substr(0, 200)));
+}
+
+std::function<void(const std::string&)>& misuseHandler() {
+    static std::function<void(const std::string&)> fn;
+    return fn;
+}
+
+}  // namespace
+
+// Shown by the runner once no transaction is open (sql_runner.cpp).
+void deferMessage(const std::string& text);
+
+void setMisuseHandler(std::function<void(const std::string&)> fn) {
+    misuseHandler() = std::move(fn);
+}
+
+void reportMisuse(const std::string& what) {
+    if (misuseHandler()) {
+        misuseHandler()(what);
+        return;
+    }
+    tlv::ERRORLOG("Programhiba: " + what);
+    // No message box while a transaction is open: the runner shows it once the unit ended.
+    if (inTransaction(Family::Main))
+        deferMessage("Programhiba történt, a művelet eredménye hibás lehet:\n" + what);
+    else
+        ui::error("Programhiba történt, a művelet eredménye hibás lehet:\n" + what);
+}
+
+std::string sqlfValues(std::string_view fmt, const std::vector<Value>& values,
+                       const Connection* c) {
+    std::string out;
+    out.reserve(fmt.size() + 16 * values.size());
+    size_t n = scanPlaceholders(fmt, &out, [&](size_t i) {
+        if (i < values.size()) out += values[i].sqlLiteral(c);
+    });
+    if (n != values.size()) {
+        reportCountMismatch(fmt, n, values.size());
+        return "";
+    }
     return out;
+}
+
+Statement::Statement(std::string_view fmt, std::vector<Value> values)
+    : fmt_(fmt), values_(std::move(values)) {
+    size_t n = placeholders(fmt_);
+    if (n != values_.size()) {
+        ok_ = false;
+        reportCountMismatch(fmt_, n, values_.size());
+    }
+}
+
+std::string Statement::bind(const Connection* c) const {
+    if (!ok_) return "";
+    std::string out;
+    out.reserve(fmt_.size() + 16 * values_.size());
+    size_t n = scanPlaceholders(fmt_, &out, [&](size_t i) {
+        if (i < values_.size()) out += values_[i].sqlLiteral(c);
+    });
+    return n == values_.size() ? out : std::string();
+}
+
+std::ostream& operator<<(std::ostream& os, const Statement& st) {
+    return os << st.str();
+}
+
+Stmt& Stmt::addValues(std::string_view fmt, std::vector<Value> values) {
+    size_t n = placeholders(fmt);
+    if (n != values.size()) {
+        st_.ok_ = false;
+        reportCountMismatch(fmt, n, values.size());
+    }
+    st_.fmt_ += fmt;
+    for (auto& v : values) st_.values_.push_back(std::move(v));
+    return *this;
 }
 
 Stmt& Stmt::name(std::string_view n) {
     std::string q = quoteName(n);
-    if (q.empty()) bad_ = true;
-    sql_ += q;
+    if (q.empty()) st_.ok_ = false;
+    st_.fmt_ += q;
     return *this;
 }
 
@@ -130,8 +195,7 @@ std::string likeEscape(std::string_view s) {
 }
 
 std::string UTF8(std::string_view text) {
-    if (validUtf8(text)) return tlv::trim(text);
-    return tlv::trim(tlv::fromWin1250(text));
+    return tlv::trim(tlv::fromMixedUtf8(text));
 }
 
 std::string HU_WIN(const Value& v) {
@@ -184,7 +248,7 @@ std::vector<std::string> ITEMCHAR(const std::vector<Value>& list, const Value&) 
 std::string DATETIME() { return tlv::DATETIME(); }
 
 bool SQLBE(std::string_view mode, std::string_view table, const Pairs& pairs,
-           std::string_view condition) {
+           const std::string& condition) {
     const bool insert = mode == "INS";
     std::string sql = (insert ? "INSERT INTO " : "UPDATE ") + quoteName(table) + " SET ";
     bool bad =
@@ -227,7 +291,7 @@ bool SQLBE(std::string_view mode, std::string_view table, const Pairs& pairs,
     return !tlv::S().LSQLERROR;
 }
 
-bool SQLKERES(std::string_view table, std::string_view condition) {
+bool SQLKERES(std::string_view table, const std::string& condition) {
     std::string name = quoteName(table);
     if (name.empty()) return false;
     return SQL("Select * From " + name + " WHERE " + std::string(condition)).LastRec() != 0;

@@ -57,6 +57,39 @@ std::function<void(Family, std::string_view)>& observer() {
     return fn;
 }
 
+int& depth() {
+    static int d = 0;
+    return d;
+}
+
+// Marks a runner or connect as on its way; its waits process window events, and whatever
+// those start must not slip into the middle of it.
+struct BusyScope {
+    BusyScope() { ++depth(); }
+    ~BusyScope() { --depth(); }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+};
+
+std::string& deferredMessage() {
+    static std::string m;
+    return m;
+}
+
+// Statements that only read (or set session variables) may be sent again safely.
+bool isRead(const std::string& word) {
+    static const char* reads[] = {"SELECT", "(SELECT", "SHOW", "DESCRIBE", "DESC", "EXPLAIN",
+                                  "SET", "USE", "WITH", "HELP"};
+    for (const char* r : reads)
+        if (word == r) return true;
+    return false;
+}
+
+const char* kUnknownOutcome =
+    "Megszakadt a kapcsolat az adatbázis-szerverrel, miközben a módosítás úton volt. Nem "
+    "tudható, hogy a szerver végrehajtotta-e, ezért a program nem küldte el újra. Ellenőrizze "
+    "az adatokat, mielőtt megismétli a műveletet!";
+
 constexpr int kMaxAttempts = 6;
 const char* kLog = "sql_func.log";
 
@@ -176,6 +209,7 @@ void ensureUsername(FamilyState& st) {
 }
 
 bool connectFamily(Family f) {
+    BusyScope busy;
     FamilyState& st = state(f);
     const Names& n = names(f);
     for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
@@ -273,6 +307,7 @@ Pass selectPass(Family f, const std::string& db) {
 }
 
 bool selectFamily(Family f) {
+    BusyScope busy;
     FamilyState& st = state(f);
     const Names& n = names(f);
     // Waits between passes of the other families: 1, 1, 2, 6, 24, 120 s.
@@ -389,11 +424,62 @@ bool inTransaction(Family f) {
     return (status & SERVER_STATUS_IN_TRANS) != 0;
 }
 
+bool busy() {
+    return depth() > 0;
+}
+
+namespace {
+
+// The change was on its way when the link broke; the server may have run it. Sending it
+// again could store a payment or an invoice line twice, so the caller and the clerk are
+// told that the outcome is unknown instead.
+QueryResult changeLostOnItsWay(Family f, FamilyState& st, const std::string& sql,
+                               const QueryResult& r) {
+    st.conn.close();
+    tlv::SQLLOG(std::string(names(f).run) + " - ismeretlen kimenetelű módosítás: " +
+                    tlv::utf8Left(sql, 200) + " (" + r.Error() + ")",
+                kLog);
+    tlv::ERRORLOG("Ismeretlen kimenetelű adatbázis-módosítás: " + r.Error());
+    ui::notifier().showDbError(false);
+    ui::error(kUnknownOutcome);
+    tlv::S().LSQLERROR = true;
+    return QueryResult::unknownOutcome(std::string(kUnknownOutcome) + " (" + r.Error() + ")",
+                                       r.errorNumber());
+}
+
+}  // namespace
+
+void deferMessage(const std::string& text) {
+    if (!deferredMessage().empty()) deferredMessage() += "\n";
+    deferredMessage() += text;
+}
+
 QueryResult run(Family f, std::string_view statement) {
     auto& s = tlv::S();
+    if (busy()) {
+        // Started from a wait window's event loop: sending it now would slip a statement
+        // into the middle of another one's recovery.
+        tlv::ERRORLOG("SQL: futó adatbázis-művelet közben indult újabb, nem küldtem el: " +
+                      tlv::utf8Left(tlv::trim(statement), 100));
+        s.LSQLERROR = true;
+        return QueryResult::failure(
+            "Az adatbázis-kapcsolat helyreállítása még tart; a művelet nem indult el. Próbálja "
+            "újra egy kis idő múlva!");
+    }
+    BusyScope busyScope;
     s.LSQLERROR = false;
+    if (!deferredMessage().empty() && !inTransaction(Family::Main)) {
+        std::string text = std::move(deferredMessage());
+        deferredMessage().clear();
+        ui::error(text);
+    }
     FamilyState& st = state(f);
     const std::string sql = UTF8(statement);
+    if (sql.empty()) {
+        // What a statement with a wrong number of values binds to: never sent.
+        s.LSQLERROR = true;
+        return QueryResult::failure("Hibásan összeállított (üres) SQL utasítás; nem küldtem el.");
+    }
     const std::string word = firstWord(sql);
 
     if (st.brokenTxn) {
@@ -412,18 +498,32 @@ QueryResult run(Family f, std::string_view statement) {
         st.brokenTxn = false;
     }
 
-    ensureUsername(st);
     const bool inTx = inTransaction(f);
-    QueryResult r = send(f, st, sql);
+    QueryResult r;
+    bool sent = false;
+    if (st.conn.isOpen() && !st.conn.idleLinkAlive()) {
+        // The server closed the link while it was idle: nothing was sent on it, so the
+        // statement may go again on a new link (outside a transaction).
+        st.conn.close();
+        if (inTx) st.brokenTxn = true;
+        r = QueryResult::failure("Nincs kapcsolat az adatbázis-szerverrel.", CR_SERVER_GONE_ERROR);
+    } else {
+        ensureUsername(st);
+        sent = st.conn.isOpen();
+        r = send(f, st, sql);
+    }
     bool got = st.conn.isOpen();
 
     if (!got || r.NetErr()) {
+        const bool lost = connectionLost(r.errorNumber());
         if (inTx) {
             // No reconnect and re-run inside a transaction: the unit fails as a whole.
-            if (connectionLost(r.errorNumber())) {
+            if (lost) {
                 st.conn.close();
                 st.brokenTxn = true;
             }
+        } else if (sent && lost && !isRead(word)) {
+            return changeLostOnItsWay(f, st, sql, r);
         } else if (configured(f)) {
             const Names& n = names(f);
             if (*n.stmtLog) tlv::SQLLOG(sql, n.stmtLog);
@@ -434,6 +534,8 @@ QueryResult run(Family f, std::string_view statement) {
                     selectFamily(f);
                     r = send(f, st, sql);
                     got = true;
+                    if (r.NetErr() && connectionLost(r.errorNumber()) && !isRead(word))
+                        return changeLostOnItsWay(f, st, sql, r);
                     break;
                 }
                 ui::notifier().showDbError(true);
@@ -452,6 +554,15 @@ QueryResult run(Family f, std::string_view statement) {
     return r;
 }
 
+QueryResult run(Family f, const Statement& statement) {
+    if (!statement.ok()) {
+        tlv::S().LSQLERROR = true;
+        return QueryResult::failure("Hibásan összeállított SQL utasítás; nem küldtem el.");
+    }
+    const Connection& c = state(f).conn;
+    return run(f, statement.bind(c.isOpen() ? &c : nullptr));
+}
+
 bool SQL_CONNECT() {
     return connectFamily(Family::Main);
 }
@@ -462,6 +573,9 @@ void SQL_LOGOUT() {
     logoutFamily(Family::Main);
 }
 QueryResult SQL(std::string_view statement) {
+    return run(Family::Main, statement);
+}
+QueryResult SQL(const Statement& statement) {
     return run(Family::Main, statement);
 }
 
@@ -477,6 +591,9 @@ void SQL_EXT_LOGOUT() {
 QueryResult SQL_EXT(std::string_view statement) {
     return run(Family::Ext, statement);
 }
+QueryResult SQL_EXT(const Statement& statement) {
+    return run(Family::Ext, statement);
+}
 
 bool SQL_TICKET_CONNECT() {
     return connectFamily(Family::Ticket);
@@ -488,6 +605,9 @@ void SQL_TICKET_LOGOUT() {
     logoutFamily(Family::Ticket);
 }
 QueryResult SQL_TICKET(std::string_view statement) {
+    return run(Family::Ticket, statement);
+}
+QueryResult SQL_TICKET(const Statement& statement) {
     return run(Family::Ticket, statement);
 }
 
@@ -503,6 +623,9 @@ void SQL_CHANNELS_LOGOUT() {
 QueryResult SQL_CHANNELS(std::string_view statement) {
     return run(Family::Channels, statement);
 }
+QueryResult SQL_CHANNELS(const Statement& statement) {
+    return run(Family::Channels, statement);
+}
 
 std::string UTOLSO_ID() {
     uint64_t id = state(Family::Main).lastInsertId;
@@ -515,6 +638,7 @@ void resetConnections() {
         state(f).lastInsertId = 0;
         state(f).brokenTxn = false;
     }
+    deferredMessage().clear();
 }
 
 void setStatementObserver(std::function<void(Family, std::string_view)> fn) {

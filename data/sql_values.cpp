@@ -273,13 +273,28 @@ Value blankOf(const Column& c) {
 Row::Row(std::shared_ptr<const std::vector<Column>> cols, std::vector<Value> values)
     : cols_(std::move(cols)), values_(std::move(values)) {}
 
+// Asking a row for a column it does not have is a mistake in the calling code. A row of a
+// failed statement (no columns at all) is not: its failure is in the result already.
+static void unknownColumn(const std::vector<Column>* cols, std::string_view name) {
+    if (!cols || cols->empty()) return;
+    std::string have;
+    for (const auto& c : *cols) have += (have.empty() ? "" : ", ") + c.name;
+    reportMisuse("ismeretlen oszlop: \"" + std::string(name) + "\" (az eredmény oszlopai: " +
+                 have + ")");
+}
+
 Value Row::FieldGet(std::string_view name) const {
     if (!cols_) return {};
-    return FieldGet(findColumn(*cols_, name));
+    int i = findColumn(*cols_, name);
+    if (i == 0) unknownColumn(cols_.get(), name);
+    return FieldGet(i);
 }
 
 Value Row::FieldGet(int index) const {
-    if (index < 1 || index > static_cast<int>(values_.size())) return {};
+    if (index < 1 || index > static_cast<int>(values_.size())) {
+        if (index != 0) unknownColumn(cols_.get(), "#" + std::to_string(index));
+        return {};
+    }
     return values_[index - 1];
 }
 
@@ -307,6 +322,12 @@ QueryResult QueryResult::failure(std::string error, unsigned errorNumber) {
     return r;
 }
 
+QueryResult QueryResult::unknownOutcome(std::string error, unsigned errorNumber) {
+    QueryResult r = failure(std::move(error), errorNumber);
+    r.unknown_ = true;
+    return r;
+}
+
 Row QueryResult::GetRow(int n) {
     cur_ = n;
     if (n < 1 || n > LastRec()) return Row::blank(cols_);
@@ -314,11 +335,16 @@ Row QueryResult::GetRow(int n) {
 }
 
 Value QueryResult::FieldGet(std::string_view name) const {
-    return FieldGet(findColumn(*cols_, name));
+    int i = findColumn(*cols_, name);
+    if (i == 0) unknownColumn(cols_.get(), name);
+    return FieldGet(i);
 }
 
 Value QueryResult::FieldGet(int index) const {
-    if (index < 1 || index > FCount()) return {};
+    if (index < 1 || index > FCount()) {
+        if (index != 0) unknownColumn(cols_.get(), "#" + std::to_string(index));
+        return {};
+    }
     if (Eof()) return blankOf((*cols_)[index - 1]);
     return rows_[cur_ - 1].FieldGet(index);
 }

@@ -108,6 +108,48 @@ SaveResult savePhone(const std::string& id, Record& rec) {
     return res;
 }
 
+namespace {
+
+// The range in one transaction, in chunks; existing numbers are skipped. Returns "" or the
+// server's message (the transaction is rolled back by then).
+std::string writePhoneRange(long long from, long long to, long long& inserted) {
+    data::Transaction tx;
+    if (!tx.ok()) return data::OSERVER().errorText();
+    for (long long first = from; first <= to; first += kChunk) {
+        long long last = std::min(to, first + static_cast<long long>(kChunk) - 1);
+        // The numbers of this chunk that exist already are skipped.
+        std::string in;
+        for (long long n = first; n <= last; ++n)
+            in += (n == first ? "'" : ",'") + std::to_string(n) + "'";
+        data::QueryResult have =
+            data::SQL("SELECT telszam FROM phones WHERE telszam IN (" + in + ")");
+        if (have.NetErr()) return have.Error();
+        std::set<std::string> existing;
+        for (const data::Row& row : have.rows()) existing.insert(data::HU_WIN(row.FieldGet(1)));
+        std::string values;
+        long long rows = 0;
+        for (long long n = first; n <= last; ++n) {
+            std::string num = std::to_string(n);
+            if (existing.count(num)) continue;
+            values += (rows ? ",('" : "('") + num + "','N')";
+            ++rows;
+        }
+        if (rows == 0) continue;
+        data::QueryResult ins =
+            data::SQL("INSERT INTO phones (telszam, szamhordoz) VALUES " + values);
+        if (ins.NetErr()) return ins.Error();
+        inserted += rows;
+    }
+    if (!tx.commit()) {
+        inserted = 0;
+        return data::OSERVER().errorText().empty() ? "a véglegesítés nem sikerült"
+                                                   : data::OSERVER().errorText();
+    }
+    return "";
+}
+
+}  // namespace
+
 long long insertPhoneRange(const std::string& startText, const std::string& endText) {
     std::string a = tlv::trim(startText), b = tlv::trim(endText);
     if (a.empty()) {
@@ -132,45 +174,11 @@ long long insertPhoneRange(const std::string& startText, const std::string& endT
                                            " telefonszámot tartalmaz. Biztosan felveszed mindet?"))
         return -1;
 
-    data::Transaction tx;
-    if (!tx.ok()) {
-        ui::error("Nem sikerült a tartomány felvétele: " + data::OSERVER().errorText());
-        return -1;
-    }
     long long inserted = 0;
-    for (long long first = from; first <= to; first += kChunk) {
-        long long last = std::min(to, first + static_cast<long long>(kChunk) - 1);
-        // The numbers of this chunk that exist already are skipped.
-        std::string in;
-        for (long long n = first; n <= last; ++n)
-            in += (n == first ? "'" : ",'") + std::to_string(n) + "'";
-        data::QueryResult have =
-            data::SQL("SELECT telszam FROM phones WHERE telszam IN (" + in + ")");
-        if (have.NetErr()) {
-            ui::error("Nem sikerült a tartomány felvétele: " + have.Error());
-            return -1;
-        }
-        std::set<std::string> existing;
-        for (const data::Row& row : have.rows()) existing.insert(data::HU_WIN(row.FieldGet(1)));
-        std::string values;
-        long long rows = 0;
-        for (long long n = first; n <= last; ++n) {
-            std::string num = std::to_string(n);
-            if (existing.count(num)) continue;
-            values += (rows ? ",('" : "('") + num + "','N')";
-            ++rows;
-        }
-        if (rows == 0) continue;
-        data::QueryResult ins =
-            data::SQL("INSERT INTO phones (telszam, szamhordoz) VALUES " + values);
-        if (ins.NetErr()) {
-            ui::error("Nem sikerült a tartomány felvétele: " + ins.Error());
-            return -1;
-        }
-        inserted += rows;
-    }
-    if (!tx.commit()) {
-        ui::error("Nem sikerült a tartomány felvétele: " + data::OSERVER().errorText());
+    std::string failure = writePhoneRange(from, to, inserted);
+    if (!failure.empty()) {
+        // Told only now: the transaction has been rolled back by then.
+        ui::error("Nem sikerült a tartomány felvétele: " + failure);
         return -1;
     }
     ui::info("Feladat végrehajtva!");

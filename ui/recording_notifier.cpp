@@ -2,11 +2,24 @@
 
 namespace ui {
 
+namespace {
+std::function<void(const std::string&)>& dialogGuard() {
+    static std::function<void(const std::string&)> fn;
+    return fn;
+}
+}  // namespace
+
+void RecordingNotifier::setDialogGuard(std::function<void(const std::string&)> fn) {
+    dialogGuard() = std::move(fn);
+}
+
 void RecordingNotifier::message(const std::string& text, const std::string& title, Icon icon) {
+    if (dialogGuard()) dialogGuard()(text);
     entries_.push_back({"message", text, title, icon});
 }
 
 bool RecordingNotifier::ask(const std::string& text, const std::string& title) {
+    if (dialogGuard()) dialogGuard()(text);
     entries_.push_back({"ask", text, title, Icon::Question});
     if (answers_.empty()) return false;
     bool a = answers_.front();
@@ -17,6 +30,7 @@ bool RecordingNotifier::ask(const std::string& text, const std::string& title) {
 std::optional<std::string> RecordingNotifier::input(const std::string& prompt,
                                                     const std::string& title,
                                                     const std::string&, bool) {
+    if (dialogGuard()) dialogGuard()(prompt);
     entries_.push_back({"input", prompt, title, Icon::Question});
     if (inputs_.empty()) return std::nullopt;
     auto v = inputs_.front();

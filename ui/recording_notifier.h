@@ -2,6 +2,7 @@
 // A notifier for tests: records everything the clerk would have seen and answers
 // questions and input boxes from a script (unscripted questions answer no, inputs cancel).
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ public:
     void wait(const std::string& text) override;
     void showDbError(bool shown) override;
     void showAlert(bool shown) override;
+
+    // Called with the text of every message box, question and input box of any recording
+    // notifier before it is recorded (tests check no dialog opens inside a transaction).
+    static void setDialogGuard(std::function<void(const std::string&)> fn);
 
     // Script
     void answer(bool yes) { answers_.push_back(yes); }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "data/migrations.h"
 #include "tests/support/test_db.h"
 
@@ -66,6 +68,28 @@ TEST_F(MigrationRunner, FailingMigrationStopsWithServerMessageAndIsNotRecorded) 
     EXPECT_NE(r.error.find("nosuchtable"), std::string::npos) << r.error;
     EXPECT_EQ(data::appliedMigrations(db.conn()), (std::vector<int>{1}));
     EXPECT_FALSE(db.conn().query("SELECT * FROM later"));
+}
+
+// Two workstations upgrading at once: the second waits for the first and finds nothing left
+// to do. Without the lock both would run the (not repeatable) files.
+TEST_F(MigrationRunner, TwoParallelRunsApplyEachMigrationOnce) {
+    const std::vector<SqlFile> files = {
+        {1, "0001_a.sql", "CREATE TABLE a (id INT); DO SLEEP(1);"},
+        {2, "0002_b.sql", "INSERT INTO a VALUES (1); DO SLEEP(1);"},
+    };
+    data::Connection c1, c2;
+    ASSERT_TRUE(db.open(c1) && db.open(c2));
+    data::MigrationResult r1, r2;
+    std::thread t1([&] { r1 = data::migrate(c1, files); });
+    std::thread t2([&] { r2 = data::migrate(c2, files); });
+    t1.join();
+    t2.join();
+    EXPECT_TRUE(r1.ok) << r1.error;
+    EXPECT_TRUE(r2.ok) << r2.error;
+    EXPECT_EQ(r1.applied.size() + r2.applied.size(), 2u);
+    EXPECT_EQ(data::appliedMigrations(db.conn()), (std::vector<int>{1, 2}));
+    EXPECT_EQ(db.conn().scalar("SELECT COUNT(*) FROM a"), "1");
+    EXPECT_EQ(db.conn().scalar("SELECT COUNT(*) FROM schema_migrations"), "2");
 }
 
 // The real schema builds on an empty database and the fixture gives every suite its own.

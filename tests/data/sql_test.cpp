@@ -37,7 +37,16 @@ TEST_F(SqlTest, TypedValuesAreFilledByCharactersAndNullsBecomeEmpty) {
     EXPECT_EQ(a.FieldGet("amount").toMinorUnits(), 123450);
     EXPECT_EQ(a.FieldGet("amount").toDecimal(), tlv::Decimal::fromUnits(1'234'500'000));
     EXPECT_EQ(data::sqlf("?", tlv::Decimal::fromUnits(-50'000)), "-0.05");
-    EXPECT_TRUE(a.FieldGet("nincs ilyen").isNone());
+    {
+        // A column the result does not have is a mistake in the caller: never silent.
+        testsupport::MisuseCapture misuse;
+        EXPECT_TRUE(a.FieldGet("nincs ilyen").isNone());
+        EXPECT_TRUE(r.FieldGet("nincs_ilyen").isNone());
+        EXPECT_TRUE(a.FieldGet(10).isNone());
+        ASSERT_EQ(misuse.reports.size(), 3u);
+        EXPECT_NE(misuse.reports[0].find("\"nincs ilyen\""), std::string::npos);
+        EXPECT_NE(misuse.reports[0].find("v20"), std::string::npos);  // names what there is
+    }
 
     data::Row b = r.GetRow(2);
     EXPECT_EQ(b.FieldGet("d").toDate(), Date{});  // zero date
@@ -107,7 +116,8 @@ TEST_F(SqlTest, AKilledConnectionIsRecoveredInOnePassWithTheSessionState) {
     EXPECT_FALSE(tlv::S().LSQLERROR);
     EXPECT_EQ(data::HU_WIN(r.FieldGet("u")), "kovacs");
     EXPECT_EQ(r.FieldGet("m").trimmed(), data::Connection::kSqlMode);
-    EXPECT_EQ(count("SELECT @username AS u, @@sql_mode AS m"), 2);
+    // The link was found closed before anything was sent on it: sent once, on the new link.
+    EXPECT_EQ(count("SELECT @username AS u, @@sql_mode AS m"), 1);
     EXPECT_TRUE(sleeps.empty());  // the first pass reconnected
     // The id of the last INSERT survives the new connection.
     EXPECT_EQ(data::UTOLSO_ID(), "3");
@@ -126,7 +136,7 @@ TEST_F(SqlTest, AStatementInsideATransactionIsNeverRerun) {
         data::QueryResult r = data::SQL("INSERT INTO tx (v) VALUES (2)");
         EXPECT_TRUE(r.NetErr());
         EXPECT_TRUE(tlv::S().LSQLERROR);
-        EXPECT_EQ(count("INSERT INTO tx (v) VALUES (2)"), 1);
+        EXPECT_EQ(count("INSERT INTO tx (v) VALUES (2)"), 0);  // the link was gone already
         // Later statements of the lost unit must not run on their own either.
         EXPECT_TRUE(data::SQL("INSERT INTO tx (v) VALUES (3)").NetErr());
         EXPECT_EQ(count("INSERT INTO tx (v) VALUES (3)"), 0);
@@ -191,8 +201,21 @@ TEST_F(SqlTest, SqlfBindsValuesAndLikeEscapeMatchesLiterally) {
               "e=NULL");
     // A '?' inside a quoted literal of the statement is text, not a place holder.
     EXPECT_EQ(data::sqlf("SELECT '?', `a?`, ? ", "x"), "SELECT '?', `a?`, 'x' ");
-    EXPECT_EQ(data::sqlf("SELECT ?, ?", 1), "");  // too few values
-    EXPECT_EQ(data::sqlf("SELECT ?", 1, 2), "");  // too many
+    {
+        // A wrong count is misuse: reported, bound to nothing, and never sent.
+        testsupport::MisuseCapture misuse;
+        EXPECT_EQ(data::sqlf("SELECT ?, ?", 1), "");  // too few values
+        EXPECT_EQ(data::sqlf("SELECT ?", 1, 2), "");  // too many
+        EXPECT_EQ(data::Stmt("SELECT ? ").add(", ?", 1).str(), "");
+        EXPECT_EQ(misuse.reports.size(), 3u);
+        EXPECT_NE(misuse.reports[0].find("2 értéket vár, de 1"), std::string::npos)
+            << misuse.reports[0];
+        sent.clear();
+        data::QueryResult r = data::SQL(data::sqlf("DELETE FROM users WHERE id=? OR 1", 1, 2));
+        EXPECT_TRUE(r.NetErr());
+        EXPECT_TRUE(tlv::S().LSQLERROR);
+        EXPECT_TRUE(sent.empty());
+    }
     EXPECT_EQ(data::Stmt("SELECT ").name("users; x").add(" ?", 1).str(), "");
 
     ASSERT_FALSE(data::SQL("CREATE TABLE lk (s VARCHAR(20))").NetErr());

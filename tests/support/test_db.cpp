@@ -13,6 +13,7 @@
 #include "common/session.h"
 #include "data/migrations.h"
 #include "data/sql.h"
+#include "ui/recording_notifier.h"
 
 namespace testsupport {
 
@@ -138,5 +139,30 @@ std::string readFile(const std::filesystem::path& p) {
     ss << in.rdbuf();
     return ss.str();
 }
+
+namespace {
+MisuseCapture*& activeCapture() {
+    static MisuseCapture* c = nullptr;
+    return c;
+}
+}  // namespace
+
+void installMisuseHandler() {
+    // The rule of the data layer: roll back first, then tell the clerk.
+    ui::RecordingNotifier::setDialogGuard([](const std::string& text) {
+        if (data::inTransaction(data::Family::Main))
+            ADD_FAILURE() << "Párbeszédablak nyitott tranzakció közben: " << text;
+    });
+    data::setMisuseHandler([](const std::string& what) {
+        if (activeCapture()) {
+            activeCapture()->reports.push_back(what);
+            return;
+        }
+        ADD_FAILURE() << "Az adatréteg hibás használata: " << what;
+    });
+}
+
+MisuseCapture::MisuseCapture() { activeCapture() = this; }
+MisuseCapture::~MisuseCapture() { activeCapture() = nullptr; }
 
 }  // namespace testsupport

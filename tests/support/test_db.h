@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "data/connection.h"
 
@@ -68,6 +69,16 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// Misuse of the data layer (an unknown column, a wrong '?' count) fails the running test,
+// unless a MisuseCapture is alive: then it is recorded for the test to check.
+void installMisuseHandler();
+class MisuseCapture {
+public:
+    MisuseCapture();
+    ~MisuseCapture();
+    std::vector<std::string> reports;
 };
 
 // Text of a PDF file as pdftotext prints it (-layout, or raw with -bbox for positions).

@@ -6,10 +6,13 @@
 #include <clocale>
 #include <cstdlib>
 
+#include "tests/support/test_db.h"
+
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     ::testing::InitGoogleTest(&argc, argv);
+    testsupport::installMisuseHandler();
     return RUN_ALL_TESTS();
 }

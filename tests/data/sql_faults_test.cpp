@@ -1,0 +1,249 @@
+// What the data layer does when the link to the server breaks, hangs or is misused.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "common/workdir.h"
+#include "tests/data/sql_fixture.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+double secondsSince(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// A loopback port this test holds: listening (the kernel accepts connections that nobody
+// ever answers) or not (connections are refused). Nobody else can take it meanwhile.
+class HeldPort {
+  public:
+    explicit HeldPort(bool listening) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), len) == 0 &&
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+            port_ = ntohs(a.sin_port);
+        if (listening) ::listen(fd_, 8);
+    }
+    ~HeldPort() { ::close(fd_); }
+    std::string server() const { return "127.0.0.1:" + std::to_string(port_); }
+    int port() const { return port_; }
+
+  private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+class SqlFaultTest : public SqlTest {
+  protected:
+    // From the suite's own admin link, kills the first other session that is sleeping in a
+    // statement carrying `marker`, as soon as it does.
+    std::thread killWhenSleeping(const std::string& marker) {
+        return std::thread([this, marker] {
+            for (int i = 0; i < 400; ++i) {
+                auto id = db().conn().scalar(
+                    "SELECT ID FROM information_schema.PROCESSLIST WHERE ID <> CONNECTION_ID() "
+                    "AND STATE = 'User sleep' AND INFO LIKE '%" +
+                    marker + "%'");
+                if (id) {
+                    db().conn().exec("KILL CONNECTION " + *id);
+                    return;
+                }
+                std::this_thread::sleep_for(50ms);
+            }
+        });
+    }
+    // Waits until no session runs a statement carrying `marker` any more.
+    void waitUntilFinished(const std::string& marker) {
+        for (int i = 0; i < 400; ++i) {
+            if (!db().conn().scalar("SELECT ID FROM information_schema.PROCESSLIST WHERE ID <> "
+                                    "CONNECTION_ID() AND INFO LIKE '%" +
+                                    marker + "%'"))
+                return;
+            std::this_thread::sleep_for(50ms);
+        }
+    }
+    long long rows(const std::string& where) {
+        return data::SQL("SELECT COUNT(*) AS n FROM lost WHERE " + where).FieldGet("n").toInt();
+    }
+    void reconnectMain() {
+        data::SQL_LOGOUT();
+        ASSERT_TRUE(testsupport::useAsMainConnection(db()));
+    }
+    const std::string unknownText =
+        "Megszakadt a kapcsolat az adatbázis-szerverrel, miközben a módosítás úton volt. Nem "
+        "tudható, hogy a szerver végrehajtotta-e, ezért a program nem küldte el újra. Ellenőrizze "
+        "az adatokat, mielőtt megismétli a műveletet!";
+};
+
+// A change whose link breaks on its way may have been run: it is never sent again, the
+// caller's result says the outcome is unknown and the clerk is told. A read, or a change
+// whose link was already gone before it was sent, is recovered.
+TEST_F(SqlFaultTest, ALostLinkNeverDoublesAChangeButRecoversReads) {
+    // MyISAM keeps the rows a killed statement wrote: exactly what a re-run would double.
+    ASSERT_FALSE(
+        data::SQL("CREATE TABLE lost (id INT AUTO_INCREMENT PRIMARY KEY, v VARCHAR(10)) "
+                  "ENGINE=MyISAM")
+            .NetErr());
+
+    // A write killed while it runs: in the table at most once, and the caller knows.
+    const std::string insert = "INSERT INTO lost (v) VALUES ('x'), (SLEEP(2)) /* ir1 */";
+    std::thread killer = killWhenSleeping("/* ir1 */");
+    data::QueryResult w = data::SQL(insert);
+    killer.join();
+    EXPECT_TRUE(w.NetErr());
+    EXPECT_TRUE(w.outcomeUnknown());
+    EXPECT_TRUE(tlv::S().LSQLERROR);
+    EXPECT_EQ(count(insert), 1);
+    EXPECT_EQ(w.Error().rfind(unknownText, 0), 0u) << w.Error();
+    EXPECT_EQ(notes.messages(), std::vector<std::string>{unknownText});
+    waitUntilFinished("/* ir1 */");
+    EXPECT_EQ(rows("v = 'x'"), 1);
+
+    // A read killed while it runs is simply run again.
+    const std::string select = "SELECT SLEEP(1) AS s, 'ok' AS t /* rd1 */";
+    killer = killWhenSleeping("/* rd1 */");
+    data::QueryResult r = data::SQL(select);
+    killer.join();
+    ASSERT_FALSE(r.NetErr()) << r.Error();
+    EXPECT_FALSE(r.outcomeUnknown());
+    EXPECT_EQ(r.FieldGet("t").trimmed(), "ok");
+    EXPECT_EQ(count(select), 2);
+
+    // A write on a link the server closed while it was idle: found gone before sending,
+    // sent once on a new link.
+    killMainConnection();
+    const std::string later = "INSERT INTO lost (v) VALUES ('y')";
+    data::QueryResult y = data::SQL(later);
+    EXPECT_FALSE(y.NetErr()) << y.Error();
+    EXPECT_EQ(count(later), 1);
+    EXPECT_EQ(rows("v = 'y'"), 1);
+    EXPECT_EQ(notes.messages().size(), 1u);  // no further message
+}
+
+// A server that stops answering costs a bounded wait: the connect time-out for a server
+// that never greets, the read time-out for a statement that never returns.
+TEST_F(SqlFaultTest, AServerThatStopsAnsweringCostsNoMoreThanTheTimeOut) {
+    HeldPort silent(true);
+    data::LinkOptions o;
+    o.connectTimeout = 2;
+    data::Connection c;
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_FALSE(c.open(o, silent.server(), "root", "x"));
+    double took = secondsSince(t0);
+    EXPECT_GE(took, 1.5);
+    EXPECT_LT(took, 8.0) << "a silent server must not hold the program longer than its time-out";
+
+    tlv::InstallSettings::set("DbReadTimeout", "1");
+    reconnectMain();
+    ASSERT_FALSE(data::SQL("CREATE TABLE lost (id INT AUTO_INCREMENT PRIMARY KEY, v VARCHAR(10))")
+                     .NetErr());
+    // Without the time-out the read would take 6 s.
+    t0 = std::chrono::steady_clock::now();
+    data::QueryResult r = data::SQL("SELECT SLEEP(6) AS s /* slow read */");
+    took = secondsSince(t0);
+    EXPECT_TRUE(r.NetErr());
+    EXPECT_LT(took, 5.0);
+
+    // A change that outlives the time-out was on its way: the server finishes it, and it
+    // is there exactly once.
+    const std::string insert = "INSERT INTO lost (v) VALUES (IF(SLEEP(3) = 0, 'z', '?')) /* w */";
+    data::QueryResult w = data::SQL(insert);
+    EXPECT_TRUE(w.outcomeUnknown()) << w.Error();
+    EXPECT_EQ(count(insert), 1);
+    waitUntilFinished("/* w */");
+    tlv::InstallSettings::set("DbReadTimeout", "600");
+    reconnectMain();
+    EXPECT_EQ(rows("v = 'z'"), 1);
+}
+
+// While a runner waits in recovery its wait window processes window events; whatever
+// they start (an alert timer, a click) must not slip a statement into the middle of it.
+TEST_F(SqlFaultTest, TheRunnerIsNotReenteredWhileItWaitsInRecovery) {
+    struct TickingNotifier : ui::RecordingNotifier {
+        std::vector<data::QueryResult> inner;
+        bool sawBusy = false;
+        void wait(const std::string& text) override {
+            RecordingNotifier::wait(text);
+            if (text.empty()) return;
+            sawBusy = sawBusy || data::busy();
+            inner.push_back(data::SQL("SELECT 'belső' AS x"));
+        }
+    } ticking;  // replaces the fixture's notifier for this test
+    HeldPort refusing(false);
+    data::SQL_LOGOUT();
+    tlv::S().CSERVER = refusing.server();
+    data::QueryResult r = data::SQL("SELECT 1");
+    EXPECT_TRUE(r.NetErr());
+    EXPECT_TRUE(ticking.sawBusy);
+    ASSERT_EQ(ticking.inner.size(), 6u);  // one per recovery pass
+    for (const auto& i : ticking.inner) {
+        EXPECT_TRUE(i.NetErr());
+        EXPECT_NE(i.Error().find("helyreállítása még tart"), std::string::npos) << i.Error();
+    }
+    EXPECT_EQ(count("SELECT 'belső' AS x"), 0);
+    EXPECT_FALSE(data::busy());
+}
+
+// Text reaches the server value by value: a Windows-1250 byte in one value does not
+// change how the accented letters of the rest of the statement are read.
+TEST_F(SqlFaultTest, TextIsConvertedValueByValue) {
+    data::QueryResult r = data::SQL(data::sqlf("SELECT ? AS a, ? AS b, 'Tűzoltó' AS c",
+                                               "Gy\xF5r", "Győr"));
+    ASSERT_FALSE(r.NetErr()) << r.Error();
+    EXPECT_EQ(r.FieldGet("a").trimmed(), "Győr");
+    EXPECT_EQ(r.FieldGet("b").trimmed(), "Győr");
+    EXPECT_EQ(r.FieldGet("c").trimmed(), "Tűzoltó");
+    // A stray byte in a composed statement is read on its own, too.
+    r = data::SQL("SELECT 'Győr' AS a, 'Gy\xF5r' AS b");
+    EXPECT_EQ(r.FieldGet("a").trimmed(), "Győr");
+    EXPECT_EQ(r.FieldGet("b").trimmed(), "Győr");
+}
+
+// Encrypted links: made against the right CA, refused against a wrong one, and used by the
+// connection families when the installation asks for them.
+TEST_F(SqlFaultTest, TlsLinksAreVerifiedAgainstTheConfiguredCa) {
+    const char* ca = std::getenv("TLV_TEST_DB_TLS_CA");
+    const char* wrong = std::getenv("TLV_TEST_DB_TLS_WRONG_CA");
+    if (!ca || !wrong) GTEST_SKIP() << "the test server was started without TLS";
+    const auto& srv = testsupport::TestServer::get();
+
+    data::LinkOptions o;
+    o.tlsCa = ca;
+    data::Connection good;
+    ASSERT_TRUE(good.open(o, srv.server, srv.user, srv.password)) << good.errorText();
+    EXPECT_FALSE(good.cipher().empty());
+
+    o.tlsCa = wrong;
+    data::Connection bad;
+    EXPECT_FALSE(bad.open(o, srv.server, srv.user, srv.password));
+    EXPECT_FALSE(bad.errorText().empty());
+
+    tlv::InstallSettings::set("DbTlsCa", ca);
+    reconnectMain();
+    auto cipher = [](data::QueryResult q) { return q.FieldGet("Value").trimmed(); };
+    EXPECT_FALSE(cipher(data::SQL("SHOW SESSION STATUS LIKE 'Ssl_cipher'")).empty());
+    auto& s = tlv::S();
+    s.CEXTLOGINSERVER = srv.server;
+    s.CEXTLOGINDATABASE = db().name();
+    s.CEXTLOGINUSER = srv.user;
+    s.CEXTLOGINPASSWORD = srv.password;
+    ASSERT_TRUE(data::SQL_EXT_CONNECT());
+    EXPECT_FALSE(cipher(data::SQL_EXT("SHOW SESSION STATUS LIKE 'Ssl_cipher'")).empty());
+
+    tlv::InstallSettings::set("DbTlsCa", wrong);
+    data::SQL_LOGOUT();
+    EXPECT_FALSE(data::SQL_CONNECT());
+    tlv::InstallSettings::set("DbTlsCa", "");
+}
+
+}  // namespace
