@@ -204,6 +204,13 @@ int main(int argc, char** argv) {
         return o.command == "migrate" ? cmdMigrate(o) : cmdStatus(o);
     }
     if (o.command == "create-demo") return cmdCreateDemo(o);
-    if (o.command == "add-server") return cmdAddServer(o, env("TLV_SERVER_NAME", "Demó"));
+    if (o.command == "add-server") {
+        try {
+            return cmdAddServer(o, env("TLV_SERVER_NAME", "Demó"));
+        } catch (const std::exception& e) {  // e.g. the server list's key is missing
+            std::cerr << e.what() << "\n";
+            return 1;
+        }
+    }
     return usage();
 }
