@@ -6,8 +6,6 @@ Session::Session()
     : PROGNEV("Dorvik Telvario 4.0.1"),
       AUSER(),
       CSERVERTABLE("Rendszer/Server.Dbf"),
-      CTICKETINGDATABASE("ticketing"),
-      CTICKETINGTESTDATABASE("ticketing_dev"),
       CTICKETINDEXDIR("/ticketing/admin/subs/set_sub/"),
       CTICKETEDITDIR("/ticketing/admin/tickets/edit/"),
       CNAVPREFIXFORSYSTEMTEXT("NavTeszt"),

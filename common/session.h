@@ -39,23 +39,15 @@ struct Session {
     std::string CSALT;
     std::string CSERVERTABLE;
 
-    // Main connection (OSERVER itself lives in the data layer).
-    std::string CSERVER, CDATABASE, CUSER, CPASSWORD, CGEPNEV;
+    // The database links and their credentials (server, database, user, password of the
+    // four families) belong to the data layer: data::setCredentials / data::credentials.
+    std::string CGEPNEV;
     bool LDEV = false;
     bool LSQLERROR = false;
-
-    std::string CEXTSERVER, CEXTDATABASE, CEXTUSER, CEXTPASSWORD;
     bool LEXTSQLERROR = false;
-    std::string CCHANNELSSERVER, CCHANNELSDATABASE, CCHANNELSUSER, CCHANNELSPASSWORD;
     bool LCHANNELSSQLERROR = false;
-    std::string CTICKETSERVER, CTICKETDATABASE, CTICKETUSER, CTICKETPASSWORD;
     bool LTICKETSQLERROR = false;
 
-    std::string CEXTLOGINSERVER, CEXTLOGINDATABASE, CEXTLOGINUSER, CEXTLOGINPASSWORD;
-    std::string CTICKETINGSERVER, CTICKETINGDATABASE, CTICKETINGLOGINUSER,
-        CTICKETINGLOGINPASSWORD;
-    std::string CTICKETINGTESTSERVER, CTICKETINGTESTDATABASE, CTICKETINGTESTLOGINUSER,
-        CTICKETINGTESTLOGINPASSWORD;
     std::string CTICKETINGWEBSERVER, CTICKETINGWEBTESTSERVER;
     std::string CTICKETINDEXDIR, CTICKETEDITDIR;
     std::string CTICKETINGPOSTUSER, CTICKETINGPOSTPASSWORD, CTICKETINGCOOKIE;

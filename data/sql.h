@@ -212,6 +212,22 @@ class Statement;
 // Connection families
 enum class Family { Main, Ext, Ticket, Channels };
 
+// Where a family connects. The credentials live here, not in the session object: only the
+// data layer needs them. server is "host" or "host:port".
+struct Credentials {
+    std::string server, database, user, password;
+    bool configured() const { return !server.empty() || !user.empty(); }
+};
+// Main: the server-list entry chosen at login. External: the "ExtLogin..." parameters.
+// Channels: read from the system parameters of the main database at each connect; what is
+// set here is used while the main database has none.
+void setCredentials(Family f, Credentials c);
+// The ticketing database: the live and the test parameters; each connect takes the test
+// ones while LDEV is set. A database name left empty is "ticketing" / "ticketing_dev".
+void setTicketingCredentials(Credentials live, Credentials test);
+// What the family connects with now (for the ticketing family: by LDEV).
+Credentials credentials(Family f);
+
 // The open connection of a family (OSERVER, OEXTSERVER, OTICKETSERVER, OCHANNELSSERVER).
 Connection& OSERVER();
 Connection& connectionOf(Family f);

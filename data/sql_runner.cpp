@@ -21,6 +21,8 @@ namespace {
 
 struct FamilyState {
     Connection conn;
+    Credentials creds;
+    Credentials testCreds;  // the ticketing family's test database
     std::string appliedUser;  // @username as set on this connection
     uint64_t lastInsertId = 0;
     bool brokenTxn = false;  // the connection was lost inside a transaction
@@ -93,37 +95,23 @@ const char* kUnknownOutcome =
 constexpr int kMaxAttempts = 6;
 const char* kLog = "sql_func.log";
 
-struct Params {
-    std::string server, database, user, password;
-};
+void defaultTicketingNames(FamilyState& st) {
+    if (st.creds.database.empty()) st.creds.database = "ticketing";
+    if (st.testCreds.database.empty()) st.testCreds.database = "ticketing_dev";
+}
 
-// The parameters of a family, copied into the session at every connect as before.
-Params params(Family f) {
-    auto& s = tlv::S();
+// The parameters a family connects with, read at every connect.
+Credentials params(Family f) {
+    FamilyState& st = state(f);
     switch (f) {
         case Family::Main:
-            break;
         case Family::Ext:
-            s.CEXTSERVER = s.CEXTLOGINSERVER;
-            s.CEXTDATABASE = s.CEXTLOGINDATABASE;
-            s.CEXTUSER = s.CEXTLOGINUSER;
-            s.CEXTPASSWORD = s.CEXTLOGINPASSWORD;
-            return {s.CEXTSERVER, s.CEXTDATABASE, s.CEXTUSER, s.CEXTPASSWORD};
+            return st.creds;
         case Family::Ticket:
-            if (s.LDEV) {
-                s.CTICKETSERVER = s.CTICKETINGTESTSERVER;
-                s.CTICKETDATABASE = s.CTICKETINGTESTDATABASE;
-                s.CTICKETUSER = s.CTICKETINGTESTLOGINUSER;
-                s.CTICKETPASSWORD = s.CTICKETINGTESTLOGINPASSWORD;
-            } else {
-                s.CTICKETSERVER = s.CTICKETINGSERVER;
-                s.CTICKETDATABASE = s.CTICKETINGDATABASE;
-                s.CTICKETUSER = s.CTICKETINGLOGINUSER;
-                s.CTICKETPASSWORD = s.CTICKETINGLOGINPASSWORD;
-            }
-            return {s.CTICKETSERVER, s.CTICKETDATABASE, s.CTICKETUSER, s.CTICKETPASSWORD};
+            defaultTicketingNames(st);
+            return tlv::S().LDEV ? st.testCreds : st.creds;
         case Family::Channels: {
-            // Read from the system parameters of the main database when it is open.
+            // From the system parameters of the main database when it is open.
             if (state(Family::Main).conn.isOpen()) {
                 auto rows = state(Family::Main)
                                 .conn.query(
@@ -135,17 +123,17 @@ Params params(Family f) {
                 if (rows) {
                     for (const auto& r : rows->rows) {
                         std::string key = r[0].value_or(""), val = tlv::trim(r[1].value_or(""));
-                        if (key == "ChannelsServer") s.CCHANNELSSERVER = val;
-                        if (key == "ChannelsDatabase") s.CCHANNELSDATABASE = val;
-                        if (key == "ChannelsLoginUser") s.CCHANNELSUSER = val;
-                        if (key == "ChannelsLoginPassword") s.CCHANNELSPASSWORD = val;
+                        if (key == "ChannelsServer") st.creds.server = val;
+                        if (key == "ChannelsDatabase") st.creds.database = val;
+                        if (key == "ChannelsLoginUser") st.creds.user = val;
+                        if (key == "ChannelsLoginPassword") st.creds.password = val;
                     }
                 }
             }
-            return {s.CCHANNELSSERVER, s.CCHANNELSDATABASE, s.CCHANNELSUSER, s.CCHANNELSPASSWORD};
+            return st.creds;
         }
     }
-    return {s.CSERVER, s.CDATABASE, s.CUSER, s.CPASSWORD};
+    return st.creds;
 }
 
 std::string timeOfDay() {
@@ -213,7 +201,7 @@ bool connectFamily(Family f) {
     FamilyState& st = state(f);
     const Names& n = names(f);
     for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
-        Params p = params(f);
+        Credentials p = params(f);
         // Without parameters the client would try a default local server: not ours.
         if (p.server.empty() && p.user.empty()) return false;
         const std::string user = tlv::S().AUSER.usernev;
@@ -314,7 +302,7 @@ bool selectFamily(Family f) {
     static const int kWaits[] = {1, 1, 2, 6, 24, 120};
     const int passes = f == Family::Main ? 7 : 6;
     for (int pass = 1; pass <= passes; ++pass) {
-        std::string db = f == Family::Main ? tlv::S().CDATABASE : params(f).database;
+        std::string db = params(f).database;
         Pass r = selectPass(f, db);
         if (r == Pass::Ok) {
             ui::notifier().showDbError(false);
@@ -391,23 +379,23 @@ void lostUsername(Family f) {
 }
 
 bool configured(Family f) {
-    auto& s = tlv::S();
-    switch (f) {
-        case Family::Main:
-            return !s.CUSER.empty() || !s.CSERVER.empty();
-        case Family::Ext:
-            return !s.CEXTLOGINUSER.empty() || !s.CEXTLOGINSERVER.empty();
-        case Family::Ticket:
-            return s.LDEV ? !s.CTICKETINGTESTLOGINUSER.empty() : !s.CTICKETINGLOGINUSER.empty();
-        case Family::Channels: {
-            Params p = params(f);
-            return !p.user.empty() || !p.server.empty();
-        }
-    }
-    return false;
+    return params(f).configured();
 }
 
 }  // namespace
+
+void setCredentials(Family f, Credentials c) {
+    state(f).creds = std::move(c);
+}
+
+void setTicketingCredentials(Credentials live, Credentials test) {
+    state(Family::Ticket).creds = std::move(live);
+    state(Family::Ticket).testCreds = std::move(test);
+}
+
+Credentials credentials(Family f) {
+    return params(f);
+}
 
 Connection& connectionOf(Family f) {
     return state(f).conn;
@@ -637,6 +625,8 @@ void resetConnections() {
         logoutFamily(f);
         state(f).lastInsertId = 0;
         state(f).brokenTxn = false;
+        state(f).creds = {};
+        state(f).testCreds = {};
     }
     deferredMessage().clear();
 }

@@ -18,7 +18,8 @@ std::map<std::string, bool>& tableCache() {
 }
 
 std::string databaseKey() {
-    return tlv::S().CSERVER + "/" + tlv::S().CDATABASE;
+    const data::Credentials c = data::credentials(data::Family::Main);
+    return c.server + "/" + c.database;
 }
 
 std::string text(const data::Row& r, const char* field) {

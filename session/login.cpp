@@ -55,7 +55,7 @@ static bool schemaCurrent() {
     if (have >= data::latestMigration()) return true;
     ui::error("Az adatbázis szerkezete régebbi, mint amit a program igényel (" +
                   std::to_string(have) + " < " + std::to_string(data::latestMigration()) +
-                  ").\r\nFrissítse: tlv-db --database " + tlv::S().CDATABASE + " migrate",
+                  ").\r\nFrissítse: tlv-db --database " + data::credentials(data::Family::Main).database + " migrate",
               "Hiba");
     return false;
 }
@@ -69,10 +69,7 @@ void SZERVERINFO(int n) {
     }
     if (n < 0 || n >= static_cast<int>(st.servers.size())) n = 0;
     const auto& e = st.servers[n];
-    s.CSERVER = e.server;
-    s.CDATABASE = e.database;
-    s.CUSER = e.user;
-    s.CPASSWORD = e.password;
+    data::setCredentials(data::Family::Main, {e.server, e.database, e.user, e.password});
     s.LDEV = e.database != "kordex_prod";
     // Nobody is logged in on the new server yet.
     s.AUSER = tlv::User{};

@@ -12,16 +12,10 @@ class SqlFamilies : public SqlTest {
     // all point at the suite's server; `db` picks the database of the test parameters.
     void pointAll(const std::string& server) {
         const auto& srv = testsupport::TestServer::get();
-        auto& s = tlv::S();
-        s.CEXTLOGINSERVER = s.CTICKETINGSERVER = s.CTICKETINGTESTSERVER = server;
-        s.CEXTLOGINUSER = s.CTICKETINGLOGINUSER = s.CTICKETINGTESTLOGINUSER = srv.user;
-        s.CEXTLOGINPASSWORD = s.CTICKETINGLOGINPASSWORD = s.CTICKETINGTESTLOGINPASSWORD =
-            srv.password;
-        s.CEXTLOGINDATABASE = s.CTICKETINGTESTDATABASE = db().name();
-        s.CTICKETINGDATABASE = "kordex_prod_nincs";
-        s.CCHANNELSSERVER = server;
-        s.CCHANNELSUSER = srv.user;
-        s.CCHANNELSPASSWORD = srv.password;
+        data::setCredentials(data::Family::Ext, {server, db().name(), srv.user, srv.password});
+        data::setTicketingCredentials({server, "kordex_prod_nincs", srv.user, srv.password},
+                                      {server, db().name(), srv.user, srv.password});
+        data::setCredentials(data::Family::Channels, {server, "", srv.user, srv.password});
     }
 };
 
@@ -32,7 +26,7 @@ TEST_F(SqlFamilies, EachFamilyTakesItsOwnParameters) {
     tlv::S().LDEV = true;  // the ticketing test database
     ASSERT_TRUE(data::SQL_TICKET_CONNECT());
     ASSERT_TRUE(data::SQL_TICKET_DATABASE_CONNECT());
-    EXPECT_EQ(tlv::S().CTICKETDATABASE, db().name());
+    EXPECT_EQ(data::credentials(data::Family::Ticket).database, db().name());
     EXPECT_EQ(data::SQL_TICKET("SELECT DATABASE() AS d").FieldGet("d").trimmed(), db().name());
 
     ASSERT_TRUE(data::SQL_EXT_CONNECT());
@@ -48,7 +42,7 @@ TEST_F(SqlFamilies, EachFamilyTakesItsOwnParameters) {
                      .NetErr());
     ASSERT_TRUE(data::SQL_CHANNELS_CONNECT());
     ASSERT_TRUE(data::SQL_CHANNELS_DATABASE_CONNECT());
-    EXPECT_EQ(tlv::S().CCHANNELSDATABASE, db().name());
+    EXPECT_EQ(data::credentials(data::Family::Channels).database, db().name());
     EXPECT_EQ(data::SQL_CHANNELS("SELECT COUNT(*) AS n FROM rendszer").FieldGet("n").toInt(), 4);
 
     // In production the ticketing database is another one; a missing one is only logged.

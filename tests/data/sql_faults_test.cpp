@@ -181,7 +181,9 @@ TEST_F(SqlFaultTest, TheRunnerIsNotReenteredWhileItWaitsInRecovery) {
     } ticking;  // replaces the fixture's notifier for this test
     HeldPort refusing(false);
     data::SQL_LOGOUT();
-    tlv::S().CSERVER = refusing.server();
+    data::Credentials c = data::credentials(data::Family::Main);
+    c.server = refusing.server();
+    data::setCredentials(data::Family::Main, c);
     data::QueryResult r = data::SQL("SELECT 1");
     EXPECT_TRUE(r.NetErr());
     EXPECT_TRUE(ticking.sawBusy);
@@ -232,11 +234,7 @@ TEST_F(SqlFaultTest, TlsLinksAreVerifiedAgainstTheConfiguredCa) {
     reconnectMain();
     auto cipher = [](data::QueryResult q) { return q.FieldGet("Value").trimmed(); };
     EXPECT_FALSE(cipher(data::SQL("SHOW SESSION STATUS LIKE 'Ssl_cipher'")).empty());
-    auto& s = tlv::S();
-    s.CEXTLOGINSERVER = srv.server;
-    s.CEXTLOGINDATABASE = db().name();
-    s.CEXTLOGINUSER = srv.user;
-    s.CEXTLOGINPASSWORD = srv.password;
+    data::setCredentials(data::Family::Ext, {srv.server, db().name(), srv.user, srv.password});
     ASSERT_TRUE(data::SQL_EXT_CONNECT());
     EXPECT_FALSE(cipher(data::SQL_EXT("SHOW SESSION STATUS LIKE 'Ssl_cipher'")).empty());
 

@@ -255,12 +255,15 @@ TEST(SqlText, HuWinPrintsNumbersWithThePictureAndAllTheirDigits) {
 
 TEST_F(SqlTest, DatabaseNamesAreComparedWithoutLetterCase) {
     data::SQL_LOGOUT();
-    tlv::S().CDATABASE = tlv::utf8Upper(db().name());
+    data::Credentials c = data::credentials(data::Family::Main);
+    c.database = tlv::utf8Upper(db().name());
+    data::setCredentials(data::Family::Main, c);
     ASSERT_TRUE(data::SQL_CONNECT());
     EXPECT_TRUE(data::SQL_DATABASE_CONNECT());
     EXPECT_TRUE(notes.messages().empty());
 
-    tlv::S().CDATABASE = "nincs_ilyen_adatbazis";
+    c.database = "nincs_ilyen_adatbazis";
+    data::setCredentials(data::Family::Main, c);
     EXPECT_FALSE(data::SQL_DATABASE_CONNECT());
     EXPECT_EQ(notes.messages(),
               std::vector<std::string>{"Adatbázis nincs_ilyen_adatbazis nem létezik!"});
@@ -268,7 +271,9 @@ TEST_F(SqlTest, DatabaseNamesAreComparedWithoutLetterCase) {
 
 TEST_F(SqlTest, AnUnreachableServerGivesAnEmptyFailedResultAfterSixPasses) {
     data::SQL_LOGOUT();
-    tlv::S().CSERVER = "127.0.0.1:1";  // nothing listens there
+    data::Credentials c = data::credentials(data::Family::Main);
+    c.server = "127.0.0.1:1";  // nothing listens there
+    data::setCredentials(data::Family::Main, c);
     data::QueryResult r = data::SQL("SELECT 1");
     EXPECT_TRUE(r.NetErr());
     EXPECT_EQ(r.LastRec(), 0);

@@ -70,7 +70,7 @@ TEST_F(EventLogTest, QuotesAndSubscriberIdsAreStoredVerbatim) {
 
 TEST_F(EventLogTest, AWriterWithoutADatabaseDoesNotFailItsCaller) {
     data::resetConnections();
-    tlv::S().CSERVER = "127.0.0.1:1";
+    data::setCredentials(data::Family::Main, {"127.0.0.1:1", "x", "u", "p"});
     tlv::Clock::setSleep([](int) {});
     session::ESEMENYNAPLO("Login", "Bejelentkezés");  // returns; nothing to assert but that
     tlv::Clock::reset();

@@ -125,8 +125,9 @@ class LoginDb : public testsupport::DbTest {
             << db().conn().errorText();
     }
     void loadUsers() {
+        const data::Credentials main = data::credentials(data::Family::Main);
         session::loginState().servers = {
-            {"1", "Teszt", tlv::S().CSERVER, db().name(), tlv::S().CUSER, tlv::S().CPASSWORD}};
+            {"1", "Teszt", main.server, db().name(), main.user, main.password}};
         session::SZERVERINFO(0);
     }
 };

@@ -107,8 +107,9 @@ class Users : public testsupport::DbTest {
         return -1;
     }
     bool canLogIn(const std::string& nev, int* forcedChanges) {
+        const data::Credentials main = data::credentials(data::Family::Main);
         session::loginState().servers = {
-            {"1", "Teszt", tlv::S().CSERVER, db().name(), tlv::S().CUSER, tlv::S().CPASSWORD}};
+            {"1", "Teszt", main.server, db().name(), main.user, main.password}};
         session::SZERVERINFO(0);
         return session::LOGINSTART(nev, "Titok1234", [&] {
                    ++*forcedChanges;

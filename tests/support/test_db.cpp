@@ -81,11 +81,7 @@ bool TestDatabase::open(data::Connection& c) const {
 
 bool useAsMainConnection(const TestDatabase& db) {
     const auto& srv = TestServer::get();
-    auto& s = tlv::S();
-    s.CSERVER = srv.server;
-    s.CUSER = srv.user;
-    s.CPASSWORD = srv.password;
-    s.CDATABASE = db.name();
+    data::setCredentials(data::Family::Main, {srv.server, db.name(), srv.user, srv.password});
     return data::SQL_CONNECT() && data::SQL_DATABASE_CONNECT();
 }
 

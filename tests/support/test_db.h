@@ -41,7 +41,7 @@ private:
     std::string error_;
 };
 
-// Points the program's main connection (tlv::S().CSERVER..., data::SQL) at a test database
+// Points the program's main connection (data::setCredentials, data::SQL) at a test database
 // and connects it. Returns false when the connection failed.
 bool useAsMainConnection(const TestDatabase& db);
 // A fresh session (start-up values, no open connections) whose main connection is the test
