@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "ui/qt_helpers.h"
 #include "app/menu.h"
 #include "app/startup.h"
 #include "common/lists.h"
@@ -68,10 +69,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QString::fromStdString(tlv::S().PROGNEV));
     auto* central = new QWidget(this);
     central->setObjectName("Hatter");
-    central->setAutoFillBackground(true);
-    QPalette pal = central->palette();
-    pal.setColor(QPalette::Window, rgb(tlv::S().AHATTERSZIN));
-    central->setPalette(pal);
+    ui::applyBackground(central);
     central->installEventFilter(this);
     setCentralWidget(central);
     buildStrip();

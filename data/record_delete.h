@@ -1,6 +1,7 @@
 #pragma once
 // Deleting the selected grid row's record: DELETE_RECORD (key column Id) and
-// SQLDELETE_RECORD (grids with cell navigation, any key column).
+// SQLDELETE_RECORD (grids with cell navigation, any key column). The forms that find a grid
+// by its window's name are in session/screens/item_view_rows.h.
 #include <string>
 #include <string_view>
 
@@ -28,12 +29,5 @@ bool DELETE_RECORD(std::string_view table, GridRows& grid, int column);
 // The same for grids with cell navigation, keyed by `keyColumn`.
 bool SQLDELETE_RECORD(std::string_view table, GridRows& grid, int column,
                       std::string_view keyColumn);
-
-// The forms of the program's windows: the grid is found by its window's and its own
-// object name (any item view).
-bool DELETE_RECORD(std::string_view table, const std::string& form, const std::string& grid,
-                   int column);
-bool SQLDELETE_RECORD(std::string_view table, const std::string& form, const std::string& grid,
-                      int column, std::string_view keyColumn);
 
 }  // namespace data

@@ -105,11 +105,36 @@ RegisterDef devicesDef() {
     };
     d.format = deviceRow;
     d.pickerMessage = "Válassz terméket";
+    d.fields = deviceFields();
+    d.newTitle = "Új tétel";
+    d.editorWidth = 510;
+    d.editorHeight = 400;
     d.load = loadDevice;
     d.save = [](const std::string& id, Record& rec) {
         return saveDevice(id, rec, field(rec, "type_picked") == "1");
     };
     return d;
+}
+
+std::vector<Field> deviceFields() {
+    return {{"id", "Id", FieldKind::ReadOnly},
+            {"hely", "Hely", FieldKind::ReadOnly},
+            {"type_name", "Típus", FieldKind::Picker, 0, {}, "Típus"},
+            {"serial", "Gyári sz.", FieldKind::Text, 40},
+            {"l_mac", "L_Mac", FieldKind::Text, 20},
+            {"d_mac", "D_Mac", FieldKind::Text, 20},
+            {"ch_date", "Kihelyezve", FieldKind::Text, 21},
+            {"buy_date", "Megvásárolva", FieldKind::Text, 21}};
+}
+
+ui::EditorOptions deviceEditorOptions() {
+    ui::EditorOptions o;
+    o.form = "Form2";
+    o.okText = "Mentem";
+    o.okName = "Button_Mentem";
+    o.clearAfterInsert = {"serial", "l_mac", "d_mac", "ch_date", "buy_date"};
+    o.focus = "serial";
+    return o;
 }
 
 Record loadDevice(const std::string& id) {

@@ -11,7 +11,12 @@ namespace registers {
 std::string deviceListStatement(const std::string& serial, bool freeOnly, const std::string& type);
 RegisterDef devicesDef();
 
-// Editor record: id, hely, type_name, type_id, serial, l_mac, d_mac, ch_date, buy_date.
+// The editor (Form2, "Mentem"): its field table; the type is a picker whose button the
+// screens connect to the box-type register. Fields cleared after a new device is saved.
+std::vector<Field> deviceFields();
+ui::EditorOptions deviceEditorOptions();
+// Editor record: id, hely, type_name, type_id, serial, l_mac, d_mac, ch_date, buy_date,
+// type_picked ("1" once a type was picked in this editor).
 Record loadDevice(const std::string& id);
 // Writes the device; `typePicked`: the type was chosen in this editor (only then is
 // digit_type_id written). Refuses a missing type or serial and a serial that exists.

@@ -227,6 +227,66 @@ Record loadProduct(const std::string& id) {
     return rec;
 }
 
+namespace {
+
+ProductListState stateOf(const Filter& f) {
+    ProductListState st;
+    st.search = f.texts.empty() ? std::string() : f.texts.front();
+    st.groupFilter = f.choiceIndex + 1;
+    st.activeOnly = f.check;
+    st.sort = validSort(f.sort);
+    return st;
+}
+
+}  // namespace
+
+RegisterDef productDef(const std::string& mode) {
+    ensureCodeLists();
+    RegisterDef d;
+    d.form = "Cikk";
+    d.title = "Termékek";  // the list name of exports and prints; the window shows the sort
+    d.width = 1530;
+    d.height = 590;
+    d.table = "products";
+    d.nameColumn = 3;
+    d.columns = productColumns();
+    d.searchLabel = "Keresés: ";
+    d.searchMaxLen = 40;
+    d.liveSearch = true;
+    d.checkLabel = "Státusz";
+    d.checkName = "Check_Statusz";
+    d.checkInitially = true;
+    d.resetButton = true;
+    d.choiceList = {"Mind"};
+    for (const auto& g : tlv::S().CIKKCSOP) d.choiceList.push_back(g);
+    d.choiceName = "List_SelectGroupFilter";
+    d.oneButtonRow = true;
+    d.headerSort = true;
+    d.statement = [](const Filter& f) { return productListStatement(stateOf(f)); };
+    d.format = productRow;
+    d.titleFor = [](const Filter& f) { return productListTitle(f.sort); };
+    d.loadSettings = [mode] {
+        ProductListState st = loadProductSettings();
+        Filter f;
+        f.texts = {st.search};
+        f.check = true;
+        f.choiceIndex = presetGroupFilter(mode, st.groupFilter) - 1;
+        f.sort = st.sort;
+        return f;
+    };
+    d.saveSettings = [](const Filter& f) { saveProductSettings(stateOf(f)); };
+    d.resetSettings = resetProductSettings;
+    d.pickerMessage = d.editMessage = "Válassz terméket";
+    d.notFoundMessage = "A termék nem található, talán már törölték.";
+    d.keepPositionAfterSave = true;
+    d.fields = productFields();
+    d.editorWidth = 510;
+    d.editorHeight = 650;
+    d.load = loadProduct;
+    d.save = saveProduct;
+    return d;
+}
+
 SaveResult saveProduct(const std::string& id, Record& rec) {
     SaveResult res;
     if (field(rec, "itj").empty()) {

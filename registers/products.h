@@ -48,6 +48,10 @@ Record loadProduct(const std::string& id);
 // message and keeps the editor open.
 SaveResult saveProduct(const std::string& id, Record& rec);
 
+// The price list as a register: header sort, the per-user settings, the status and group
+// filters with "X", and the editor above; `mode` presets the group filter (CIKK).
+RegisterDef productDef(const std::string& mode = "");
+
 inline const std::vector<std::string> kNavLineNatures = {"SERVICE", "PRODUCT", "OTHER"};
 
 }  // namespace registers

@@ -9,59 +9,26 @@
 #include <vector>
 
 #include "data/sql.h"
+#include "ui/field_table.h"
 #include "ui/grid_model.h"
 
 namespace registers {
 
-// One record as the editor shows it: field key → text.
-using Record = std::map<std::string, std::string>;
-
-enum class FieldKind {
-    Text,      // free text up to maxLen characters
-    Digits,    // digits only, up to maxLen
-    Number,    // a number (may be empty: saved as 0)
-    Combo,     // one of `choices`
-    Check,     // "1" / "0"
-    ReadOnly,  // shown, never edited (the id)
-    Choice,    // read-only text filled by a button that offers `choices` (TOMBVAL)
-};
-
-struct Field {
-    Field(std::string k, std::string l, FieldKind kd = FieldKind::Text, int len = 0,
-          std::vector<std::string> ch = {}, std::string button = "")
-        : key(std::move(k)),
-          label(std::move(l)),
-          kind(kd),
-          maxLen(len),
-          choices(std::move(ch)),
-          buttonText(std::move(button)) {}
-    std::string key;
-    std::string label;
-    FieldKind kind = FieldKind::Text;
-    int maxLen = 0;  // 0: no limit
-    std::vector<std::string> choices;
-    std::string buttonText;       // Choice: the button's caption
-    std::string hint;             // an explanation shown under the field
-    bool enterNeedsText = false;  // Enter moves on only when the field is filled
-    bool byPosition = false;      // Combo: the value is the 1-based position ("0": none)
-    std::string toolTip;
-};
+// The editor's field table (ui/field_table.h), as the registers name it.
+using ui::Field;
+using ui::FieldKind;
+using ui::kKeepSearch;
+using ui::Record;
+using ui::SaveResult;
 
 // The search and filter state of a list.
 struct Filter {
     std::vector<std::string> texts;  // one per search box
     bool check = false;              // the register's check box, when it has one
     std::string choice;              // the register's list box, when it has one
+    int choiceIndex = 0;             // its position, 0-based
+    int sort = 0;                    // header sort: the clicked column, 1-based (0: none)
 };
-
-// Result of an editor save: ok=false keeps the editor open (the clerk was told why).
-struct SaveResult {
-    bool ok = false;
-    std::string id;  // the saved row's id
-    std::string
-        search;  // text to put into the (first) search box before refilling; "\x01" keeps it
-};
-inline const std::string kKeepSearch = "\x01";
 
 struct RegisterDef {
     std::string form;   // the window's object name
@@ -73,16 +40,34 @@ struct RegisterDef {
 
     std::string searchLabel;  // "Névre keres: "
     int searchBoxes = 1;
+    int searchMaxLen = 0;     // 0: no limit
     bool liveSearch = false;  // refill on every change, not only on Enter
     std::string checkLabel;   // "" no check box
+    std::string checkName;    // its object name; "" gives "Check_" + label
     bool checkInitially = false;
+    bool resetButton = false;  // "X": the filters back to their start and `resetSettings`
     std::vector<std::string> choiceList;  // "" no list box
-    bool showCount = false;               // "Találat: " + rows
+    std::string choiceName = "List_Type";
+    bool showCount = false;  // "Találat: " + rows
+    bool oneButtonRow = false;  // all buttons in one row (extra buttons at its end)
+
+    // Header sort: a click on column n refills sorted by n (Filter::sort) and retitles.
+    bool headerSort = false;
+    std::function<std::string(const Filter&)> titleFor;  // the window title of a filter
+    // Per-user settings: the filter the window opens with, stored after every fill.
+    std::function<Filter()> loadSettings;
+    std::function<void(const Filter&)> saveSettings;
+    std::function<void()> resetSettings;
     std::string waitText;                 // wait window while the list loads
     std::function<std::string(const Filter&)> statement;
     std::function<std::vector<std::string>(const data::Row&)> format;  // empty: registerRow
 
     std::string pickerMessage;  // "" picks nothing without a message
+    std::string editMessage = "Válassz tételt!";  // "Szerkeszt" without a row
+    std::string notFoundMessage = "A tétel nem található, talán már törölték.";
+    // After saving: the saved row (by id), or row 1 after an insert and the same position
+    // after an update.
+    bool keepPositionAfterSave = false;
     std::string browseTable;    // "" no "Browse" button
 
     std::vector<Field> fields;

@@ -54,7 +54,7 @@ std::shared_ptr<Document> GRID_NYOMTAT(const std::string& listName, const ui::Gr
             {grid.columns()[c].title, pos[c], Align::Left, 7, CellFormat::Verbatim});
     listSpec.afterRows = [](ReportRun& run) {
         run.rule(20, 200);
-        run.print(20, "Tételszám: " + FTPIC(Amount::whole(run.lines())), TextStyle::pt(7), 2);
+        run.print(20, "Tételszám: " + FTPIC(tlv::Decimal(run.lines())), TextStyle::pt(7), 2);
     };
     auto doc = buildList(listSpec, rows);
     output().preview(doc, {listName, *printer});

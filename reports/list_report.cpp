@@ -75,7 +75,9 @@ ReportRun::ReportRun(ReportOptions options)
     : o_(std::move(options)),
       doc_(std::make_shared<Document>(o_.orientation)),
       row_(o_.firstRow),
-      totals_(o_.columns.size()) {}
+      totals_(o_.columns.size()) {
+    if (o_.pageSink) doc_->setPageSink(o_.pageSink);
+}
 
 void ReportRun::begin() {
     doc_->startPage();
@@ -131,15 +133,16 @@ void ReportRun::rule(double from, double to, double offset) {
 
 void ReportRun::add(int column, const std::string& value) {
     if (column < 0 || column >= static_cast<int>(totals_.size())) return;
-    if (auto a = Amount::parse(value)) totals_[column] += *a;
+    if (auto a = tlv::Decimal::parse(value)) totals_[column] += *a;
 }
 
-Amount ReportRun::total(int column) const {
+tlv::Decimal ReportRun::total(int column) const {
     if (column < 0 || column >= static_cast<int>(totals_.size())) return {};
     return totals_[column];
 }
 
 std::shared_ptr<Document> ReportRun::finish() {
+    doc_->finish();
     return std::move(doc_);
 }
 
@@ -156,6 +159,14 @@ std::string cellText(const ReportColumn& c, const std::string& value) {
             return value;
     }
     return value;
+}
+
+bool tellPdfOutcome(bool written, const std::filesystem::path& path) {
+    if (written)
+        ui::info("A PDF file létrejött az adott helyen!\r\n" + path.string());
+    else
+        ui::error(kPdfFailed);
+    return written;
 }
 
 double orDefault(double v, double fallback) {
@@ -177,8 +188,8 @@ void drawTotals(const ListSpec& listSpec, ReportRun& run) {
         if (!c.total) continue;
         TextStyle s = TextStyle::pt(c.size);
         s.align = c.align;
-        Amount t = run.total(static_cast<int>(i));
-        std::string text = c.format == CellFormat::Amount ? FTPIC(t) : t.picture("9.9999");
+        tlv::Decimal t = run.total(static_cast<int>(i));
+        std::string text = c.format == CellFormat::Amount ? FTPIC(t) : picture(t, "9.9999");
         if (c.format != CellFormat::Amount && text.find('.') != std::string::npos) {
             // Plain numbers: no trailing zeros of the fraction.
             while (text.back() == '0') text.pop_back();
@@ -233,13 +244,25 @@ std::shared_ptr<Document> runList(const ListSpec& listSpec, const Rows& rows,
         if (!preparePdfFile(listSpec.pdf->path)) return nullptr;
         ListSpec pdfSpec = listSpec;
         pdfSpec.options.pdfMode = true;
-        auto doc = buildList(pdfSpec, rows, progress);
-        saveReportPdf(*doc, *listSpec.pdf);
+        const PdfTarget& t = *listSpec.pdf;
+        PdfFile file(reportPdfInfo(t.title, t.subject));
+        pdfSpec.options.pageSink = [&file](const Document& d, int i) { file.addPage(d, i); };
+        auto doc = buildList(pdfSpec, rows, progress);  // page count kept, contents written
+        tellPdfOutcome(file.save(t.path), t.path);
         return doc;
     }
     auto doc = buildList(listSpec, rows, progress);
     output().preview(doc, {listSpec.options.listName, listSpec.options.printer});
     return doc;
+}
+
+int writeListPdf(const ListSpec& listSpec, const Rows& rows, const std::filesystem::path& path,
+                 const PdfInfo& info, std::string* error, const Progress& progress) {
+    ListSpec spec = listSpec;
+    PdfFile file(info);
+    spec.options.pageSink = [&file](const Document& d, int i) { file.addPage(d, i); };
+    buildList(spec, rows, progress);
+    return file.save(path, error) ? file.pages() : -1;
 }
 
 std::filesystem::path pdfExportDir() {
@@ -269,13 +292,8 @@ bool preparePdfFile(const std::filesystem::path& path) {
 }
 
 bool saveReportPdf(const Document& doc, const PdfTarget& target) {
-    std::string err;
-    if (!writePdf(doc, target.path, reportPdfInfo(target.title, target.subject), &err)) {
-        ui::error(kPdfFailed);
-        return false;
-    }
-    ui::info("A PDF file létrejött az adott helyen!\r\n" + target.path.string());
-    return true;
+    return tellPdfOutcome(
+        writePdf(doc, target.path, reportPdfInfo(target.title, target.subject)), target.path);
 }
 
 }  // namespace reports

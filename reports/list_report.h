@@ -111,6 +111,7 @@ struct ReportOptions {
     std::string printer;
     bool pdfMode = false;  // the header rule sits at row 36 from column 18 in PDF files
     std::function<void(ReportRun&)> onHeader;  // the report's own header values
+    Document::PageSink pageSink;  // set: each finished page goes there and is not kept
 };
 
 // The state of one report run: page number, current row, running totals, the document.
@@ -142,7 +143,7 @@ class ReportRun {
 
     // Running totals, by column index of options().columns.
     void add(int column, const std::string& value);
-    Amount total(int column) const;
+    tlv::Decimal total(int column) const;
     long lines() const { return lines_; }
     void countLine() { ++lines_; }
 
@@ -155,7 +156,7 @@ class ReportRun {
     int page_ = 0;
     double row_ = 40;
     long lines_ = 0;
-    std::vector<Amount> totals_;
+    std::vector<tlv::Decimal> totals_;
 };
 
 struct PdfTarget {
@@ -189,6 +190,12 @@ std::shared_ptr<Document> buildList(const ListSpec& listSpec, const Rows& rows,
 // Returns the document (nullptr when a PDF was refused).
 std::shared_ptr<Document> runList(const ListSpec& listSpec, const Rows& rows,
                                   const Progress& progress = {});
+
+// Draws the list straight into a PDF file, page by page (no page is kept); the number of
+// pages, or -1 when the file could not be written (the reason in `error`).
+int writeListPdf(const ListSpec& listSpec, const Rows& rows, const std::filesystem::path& path,
+                 const struct PdfInfo& info, std::string* error = nullptr,
+                 const Progress& progress = {});
 
 // PDF mode. The folder PDF_EXPORT of the work folder, created when missing.
 std::filesystem::path pdfExportDir();

@@ -1,6 +1,5 @@
 #include "reports/output.h"
 
-#include <QPrinterInfo>
 #include <QSettings>
 #include <algorithm>
 
@@ -28,13 +27,8 @@ ReportOutput*& current() {
 }
 
 std::function<InstalledPrinters()>& printerSource() {
-    static std::function<InstalledPrinters()> src = [] {
-        InstalledPrinters p;
-        for (const QString& n : QPrinterInfo::availablePrinterNames())
-            p.names.push_back(n.toStdString());
-        p.defaultName = QPrinterInfo::defaultPrinterName().toStdString();
-        return p;
-    };
+    // None until the program installs the system's list (installQtOutput).
+    static std::function<InstalledPrinters()> src = [] { return InstalledPrinters{}; };
     return src;
 }
 

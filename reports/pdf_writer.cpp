@@ -1,10 +1,15 @@
 #include "reports/pdf_writer.h"
 
 #include <hpdf.h>
+#include <hpdf_objects.h>
+#include <hpdf_pages.h>
+#include <hpdf_conf.h>
+#include <hpdf_streams.h>
 
 #include <cctype>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <unordered_map>
 
 #include "common/session.h"
@@ -26,6 +31,33 @@ void onError(HPDF_STATUS code, HPDF_STATUS detail, void* user) {
     e->code = code;
     e->detail = detail;
 }
+
+HPDF_STATUS writeFlateFilter(HPDF_Dict, HPDF_Stream out) {
+    return HPDF_Stream_WriteStr(out, "/Filter /FlateDecode\012");
+}
+
+}  // namespace
+
+void packPdfPage(HPDF_Page page) {
+    auto* attr = static_cast<HPDF_PageAttr>(page->attr);
+    HPDF_Dict contents = attr ? attr->contents : nullptr;
+    if (!contents || !contents->stream || contents->filter != HPDF_STREAM_FILTER_FLATE_DECODE ||
+        attr->gmode != HPDF_GMODE_PAGE_DESCRIPTION || contents->write_fn)
+        return;
+    HPDF_Stream packed = HPDF_MemStream_New(contents->mmgr, HPDF_STREAM_BUF_SIZ);
+    if (!packed) return;
+    if (HPDF_Stream_WriteToStream(contents->stream, packed, HPDF_STREAM_FILTER_FLATE_DECODE,
+                                  nullptr) != HPDF_OK) {
+        HPDF_Stream_Free(packed);
+        return;
+    }
+    HPDF_Stream_Free(contents->stream);
+    contents->stream = attr->stream = packed;
+    contents->filter = HPDF_STREAM_FILTER_NONE;
+    contents->write_fn = writeFlateFilter;
+}
+
+namespace {
 
 std::string lowerExt(const std::string& path) {
     auto dot = path.find_last_of('.');
@@ -51,6 +83,7 @@ class PdfBackend : public Backend {
     }
     void endPage() override {
         endText();
+        packPdfPage(page_);
         page_ = nullptr;
     }
 
@@ -209,14 +242,16 @@ PdfInfo reportPdfInfo(const std::string& title, const std::string& subject) {
     return info;
 }
 
-bool writePdf(const Document& doc, const std::filesystem::path& path, const PdfInfo& info,
-              std::string* error) {
+struct PdfFile::Impl {
     ErrorState err;
-    HPDF_Doc pdf = HPDF_New(onError, &err);
-    if (!pdf) {
-        if (error) *error = "libharu: nincs memória";
-        return false;
-    }
+    HPDF_Doc pdf = nullptr;
+    std::unique_ptr<PdfBackend> backend;
+};
+
+PdfFile::PdfFile(const PdfInfo& info) : d_(new Impl) {
+    HPDF_Doc pdf = HPDF_New(onError, &d_->err);
+    d_->pdf = pdf;
+    if (!pdf) return;
     HPDF_SetCompressionMode(pdf, HPDF_COMP_ALL);
     HPDF_SetPageMode(pdf, HPDF_PAGE_MODE_USE_OUTLINE);
     HPDF_SetCurrentEncoder(pdf, "ISO8859-2");
@@ -232,18 +267,37 @@ bool writePdf(const Document& doc, const std::filesystem::path& path, const PdfI
         pdf, HPDF_INFO_CREATION_DATE,
         pdfDate(info.created == tlv::TimePoint{} ? tlv::Clock::now() : info.created));
     HPDF_ResetError(pdf);
-    err = {};
+    d_->err = {};
+    d_->backend = std::make_unique<PdfBackend>(pdf, d_->err);
+}
 
-    PdfBackend backend(pdf, err);
-    renderAll(doc, backend);
-    if (doc.pageCount() == 0) {
+PdfFile::~PdfFile() {
+    if (d_->pdf) HPDF_Free(d_->pdf);
+    delete d_;
+}
+
+void PdfFile::addPage(const Document& doc, int index) {
+    if (!d_->pdf) return;
+    renderPage(doc, index, *d_->backend);
+    ++pages_;
+}
+
+bool PdfFile::save(const std::filesystem::path& path, std::string* error) {
+    if (!d_->pdf) {
+        if (error) *error = "libharu: nincs memória";
+        return false;
+    }
+    HPDF_Doc pdf = d_->pdf;
+    if (pages_ == 0) {
         HPDF_Page p = HPDF_AddPage(pdf);
         HPDF_Page_SetSize(p, HPDF_PAGE_SIZE_A4, HPDF_PAGE_PORTRAIT);
     }
     HPDF_ResetError(pdf);
-    err = {};
+    d_->err = {};
     HPDF_STATUS rc = HPDF_SaveToFile(pdf, path.c_str());
+    const ErrorState err = d_->err;
     HPDF_Free(pdf);
+    d_->pdf = nullptr;
     if (rc != HPDF_OK || err.code != 0) {
         if (error) {
             char buf[64];
@@ -256,6 +310,13 @@ bool writePdf(const Document& doc, const std::filesystem::path& path, const PdfI
         return false;
     }
     return true;
+}
+
+bool writePdf(const Document& doc, const std::filesystem::path& path, const PdfInfo& info,
+              std::string* error) {
+    PdfFile file(info);
+    for (int i = 0; i < doc.pageCount(); ++i) file.addPage(doc, i);
+    return file.save(path, error);
 }
 
 }  // namespace reports

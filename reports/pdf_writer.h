@@ -27,4 +27,30 @@ PdfInfo reportPdfInfo(const std::string& title, const std::string& subject);
 bool writePdf(const Document& doc, const std::filesystem::path& path, const PdfInfo& info,
               std::string* error = nullptr);
 
+// libharu keeps every page's content stream uncompressed until the file is saved (about
+// 18 kB a list page, 90 MB for 5,000 pages). This compresses a finished page at once with
+// libharu's own deflate, as the save would, and names the filter in its dictionary; the
+// page cannot be drawn on afterwards. (The argument is an HPDF_Page.)
+void packPdfPage(struct _HPDF_Dict_Rec* page);
+
+// A PDF file filled page by page: a long list hands each page over as soon as it is drawn
+// (Document::setPageSink) and keeps none of them.
+class PdfFile {
+  public:
+    explicit PdfFile(const PdfInfo& info);
+    ~PdfFile();
+    PdfFile(const PdfFile&) = delete;
+    PdfFile& operator=(const PdfFile&) = delete;
+
+    void addPage(const Document& doc, int index);
+    int pages() const { return pages_; }
+    // Writes the file; false (the file removed, the reason in `error`) when it fails.
+    bool save(const std::filesystem::path& path, std::string* error = nullptr);
+
+  private:
+    struct Impl;
+    Impl* d_;
+    int pages_ = 0;
+};
+
 }  // namespace reports

@@ -20,8 +20,29 @@ Face faceFromName(const std::string& fontName) {
     return Face::Arial;
 }
 
+void Document::handOver() {
+    if (!sink_) return;
+    for (; handedOver_ < pageCount(); ++handedOver_) {
+        sink_(*this, handedOver_);
+        // The next page reuses the buffers, so a long list does not leave a trail of freed
+        // blocks between the PDF library's allocations.
+        Page& p = pages_[handedOver_];
+        spare_ = std::move(p);
+        spare_.items_.clear();
+        spare_.chars_.clear();
+        spare_.others_.clear();
+        p = Page();
+        p.orientation = spare_.orientation;
+    }
+}
+
+void Document::finish() {
+    handOver();
+}
+
 void Document::startPage() {
-    Page p;
+    handOver();
+    Page p = std::move(spare_);
     p.orientation = orientation_;
     pages_.push_back(std::move(p));
 }
@@ -31,27 +52,47 @@ Page& Document::current() {
     return pages_.back();
 }
 
+void Document::add(Op op) {
+    Page& p = current();
+    p.items_.push_back({0, 0, static_cast<uint32_t>(p.others_.size()), 0, 0, Page::Kind::Other});
+    p.others_.push_back(std::move(op));
+}
+
 void Document::text(double row, double col, std::string text, const TextStyle& style) {
-    current().ops.emplace_back(TextOp{row, col, std::move(text), style});
+    Page& p = current();
+    size_t s = lastStyle_;
+    if (s >= styles_.size() || !(styles_[s] == style)) {
+        s = std::find(styles_.begin(), styles_.end(), style) - styles_.begin();
+        if (s == styles_.size() && s < 256) styles_.push_back(style);
+        lastStyle_ = s;
+    }
+    if (s >= 256 || text.size() > 0xFFFF || p.chars_.size() + text.size() > 0xFFFFFFFFu) {
+        add(TextOp{row, col, std::move(text), style});  // rare: kept unpacked
+        return;
+    }
+    p.items_.push_back({row, col, static_cast<uint32_t>(p.chars_.size()),
+                        static_cast<uint16_t>(text.size()), static_cast<uint8_t>(s),
+                        Page::Kind::Text});
+    p.chars_ += text;
 }
 
 void Document::line(double row1, double col1, double row2, double col2, double width) {
-    current().ops.emplace_back(LineOp{row1, col1, row2, col2, width});
+    add(LineOp{row1, col1, row2, col2, width});
 }
 
 void Document::rect(double row, double col, double height, double width, double lineWidth) {
-    current().ops.emplace_back(RectOp{row, col, height, width, lineWidth, false, {}});
+    add(RectOp{row, col, height, width, lineWidth, false, {}});
 }
 
 void Document::fillRect(double row, double col, double height, double width, tlv::Rgb colour) {
-    current().ops.emplace_back(RectOp{row, col, height, width, 0, true, colour});
+    add(RectOp{row, col, height, width, 0, true, colour});
 }
 
 void Document::picture(const std::string& path, double row, double col, double height,
                        double width) {
     if (!lastPicture_ || *lastPicture_ != path)
         lastPicture_ = std::make_shared<const std::string>(path);
-    current().ops.emplace_back(PictureOp{row, col, height, width, lastPicture_});
+    add(PictureOp{row, col, height, width, lastPicture_});
 }
 
 bool Document::barcode(Symbology kind, const std::string& data, double row, double col,
@@ -76,7 +117,7 @@ bool Document::barcode(Symbology kind, const std::string& data, double row, doub
         bars->push_back({r->x / vw, r->y / vh, r->width / vw, r->height / vh});
     }
     ZBarcode_Delete(sym);
-    current().ops.emplace_back(BarcodeOp{row, col, height, width, std::move(bars), data});
+    add(BarcodeOp{row, col, height, width, std::move(bars), data});
     return true;
 }
 
@@ -109,7 +150,18 @@ void renderPage(const Document& doc, int index, Backend& backend) {
     const Page& page = doc.page(index);
     backend.beginPage(index, page);
     Dispatch d{backend};
-    for (const Op& op : page.ops) std::visit(d, op);
+    TextOp t;
+    for (const Page::Item& it : page.items_) {
+        if (it.kind == Page::Kind::Other) {
+            std::visit(d, page.others_[it.pos]);
+            continue;
+        }
+        t.row = it.row;
+        t.col = it.col;
+        t.text.assign(page.chars_, it.pos, it.len);
+        t.style = doc.styles_[it.style];
+        d(t);
+    }
     backend.endPage();
 }
 

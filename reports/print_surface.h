@@ -8,6 +8,7 @@
 // right end (Align::Right) or its middle (Align::Center). Widths come from the same font
 // metrics for every back-end, so right-aligned columns line up alike on paper and in PDF.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <variant>
@@ -46,6 +47,11 @@ struct TextStyle {
     TextStyle& right() { return align = Align::Right, *this; }
     TextStyle& center() { return align = Align::Center, *this; }
     TextStyle& withFace(Face f) { return face = f, *this; }
+    bool operator==(const TextStyle& o) const {
+        return size == o.size && bold == o.bold && italic == o.italic &&
+               underline == o.underline && align == o.align && face == o.face &&
+               color.r == o.color.r && color.g == o.color.g && color.b == o.color.b;
+    }
 };
 
 struct TextOp {
@@ -79,11 +85,34 @@ struct BarcodeOp {
 
 using Op = std::variant<TextOp, LineOp, RectOp, PictureOp, BarcodeOp>;
 
-struct Page {
+class Document;
+class Backend;
+void renderPage(const Document& doc, int index, Backend& backend);
+
+// One page's drawing operations in order. A list of thousands of pages holds millions of
+// texts, so texts are packed: position, an index into the document's style table and the
+// bytes in one buffer per page. The few other operations keep their own form.
+class Page {
+  public:
     Orientation orientation = Orientation::Portrait;
-    std::vector<Op> ops;
     double widthMm() const { return orientation == Orientation::Portrait ? 210.0 : 297.0; }
     double heightMm() const { return orientation == Orientation::Portrait ? 297.0 : 210.0; }
+    size_t opCount() const { return items_.size(); }
+
+  private:
+    friend class Document;
+    friend void renderPage(const Document& doc, int index, Backend& backend);
+    enum class Kind : uint8_t { Text, Other };
+    struct Item {
+        double row, col;
+        uint32_t pos;     // Text: offset in chars_; Other: index in others_
+        uint16_t len;     // Text: bytes
+        uint8_t style;    // Text: index in the document's style table
+        Kind kind;
+    };
+    std::vector<Item> items_;
+    std::string chars_;
+    std::vector<Op> others_;
 };
 
 enum class Symbology { Code39, QrCode };
@@ -99,8 +128,13 @@ class Document {
     // starts page 1 implicitly.
     void startPage();
     int pageCount() const { return static_cast<int>(pages_.size()); }
+
+    // Hands each finished page to `sink` and drops its content, so a PDF written while a
+    // long list is drawn keeps no page in memory; finish() hands over the last one.
+    using PageSink = std::function<void(const Document&, int index)>;
+    void setPageSink(PageSink sink) { sink_ = std::move(sink); }
+    void finish();
     const Page& page(int index) const { return pages_.at(index); }
-    const std::vector<Page>& pages() const { return pages_; }
 
     void text(double row, double col, std::string text, const TextStyle& style = {});
     void line(double row1, double col1, double row2, double col2, double width = 0.1);
@@ -117,9 +151,17 @@ class Document {
 
   private:
     Page& current();
+    void add(Op op);
+    void handOver();
+    PageSink sink_;
+    int handedOver_ = 0;
+    Page spare_;
     Orientation orientation_;
     std::vector<Page> pages_;
+    std::vector<TextStyle> styles_;  // packed texts point here (at most 256 styles)
+    size_t lastStyle_ = 0;
     std::shared_ptr<const std::string> lastPicture_;
+    friend void renderPage(const Document& doc, int index, Backend& backend);
 };
 
 // A text resolved for drawing: left end and baseline in mm, and the bytes in ISO 8859-2

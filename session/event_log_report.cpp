@@ -76,7 +76,7 @@ void drawClosing(reports::ReportRun& run) {
     TextStyle label = TextStyle::pt(7);
     label.align = Align::Right;
     run.print(170, "Összesen: ", label, 2);
-    run.print(200, reports::Amount::whole(run.lines()).picture("999 999 999 999"), label, 2);
+    run.print(200, reports::picture(run.lines(), "999 999 999 999"), label, 2);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "ui/qt_helpers.h"
 #include "common/codepage.h"
 #include "common/session.h"
 #include "common/text.h"
@@ -18,9 +19,6 @@ namespace ui {
 
 namespace {
 
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 void prepareWindow(QDialog* d) {
     d->setObjectName("Tv");

@@ -8,9 +8,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/qt_helpers.h"
+
 namespace ui {
 
-static QString q(const std::string& s) { return QString::fromStdString(s); }
 
 QtNotifier::QtNotifier() { setNotifier(this); }
 QtNotifier::~QtNotifier() {

@@ -12,20 +12,20 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "ui/qt_helpers.h"
 #include "campaigns/recipe_print.h"
 #include "ui/grid_widget.h"
 #include "ui/notifier.h"
 
 namespace campaigns {
 
+using ui::q;
+
 namespace {
 
 const char* const kColumnTitles[] = {"Id", "Név", "Ft", "Akciós", "Duo", "Trio"};
 const int kColumnWidths[] = {50, 220, 90, 60, 60, 60};
 
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 // The amount cells take what the picture "999999" allows, with a leading minus for a
 // discount.

@@ -10,16 +10,16 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "ui/qt_helpers.h"
 #include "common/text.h"
 #include "ui/notifier.h"
 
 namespace payments {
 
+using ui::q;
+
 namespace {
 
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 QTableWidgetItem* cell(const std::string& text) {
     auto* item = new QTableWidgetItem(q(text));

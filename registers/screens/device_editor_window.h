@@ -1,37 +1,27 @@
 #pragma once
-// The device editor (Form2): after a new device it stays open with the serial, MAC and
-// date fields cleared, so that several devices can be entered in a row.
-#include <QDialog>
+// The device editor: the field editor over deviceFields() (Form2, "Mentem"); after a new
+// device it stays open with the serial, MAC and date fields cleared, so that several
+// devices can be entered in a row. "Típus" picks from the box-type register.
+#include <QLineEdit>
 #include <string>
 
 #include "registers/register.h"
-
-class QLineEdit;
+#include "ui/field_editor_window.h"
 
 namespace registers {
 
-class DeviceEditorWindow : public QDialog {
+class DeviceEditorWindow : public ui::FieldEditorWindow {
     Q_OBJECT
   public:
     explicit DeviceEditorWindow(const std::string& id, QWidget* parent = nullptr);
-    QLineEdit* box(const std::string& key) const;
+    QLineEdit* box(const std::string& key) const {
+        return qobject_cast<QLineEdit*>(fieldWidget(key));
+    }
     // What the type picker gave (the button "Típus" calls it with BOX's answer).
     void setPickedType(const std::string& id, const std::string& name);
-    // ok when at least one save succeeded; id of the last saved device.
-    const SaveResult& result() const { return result_; }
-    int savedCount() const { return saved_; }
 
   public slots:
-    void onSave();
-    void onPickType();
-
-  private:
-    std::string id_;
-    Record rec_;
-    bool typePicked_ = false;
-    std::map<std::string, QLineEdit*> boxes_;
-    SaveResult result_;
-    int saved_ = 0;
+    void onSave() { onOk(); }
 };
 
 }  // namespace registers

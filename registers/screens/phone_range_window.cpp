@@ -8,7 +8,8 @@
 #include <QVBoxLayout>
 
 #include "registers/phones.h"
-#include "registers/screens/register_editor_window.h"
+#include "ui/field_editor_window.h"
+#include "ui/qt_helpers.h"
 
 namespace registers {
 
@@ -17,7 +18,7 @@ PhoneRangeWindow::PhoneRangeWindow(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Tartomány hozzáadás");
     setModal(true);
     resize(360, 150);
-    applyBackground(this);
+    ui::applyBackground(this);
     auto digits = [this](const char* name) {
         auto* e = new QLineEdit(this);
         e->setObjectName(name);

@@ -1,19 +1,12 @@
 #pragma once
-// The price list (Cikk): grid with header sort, search, status and group filters, the
-// editor, delete, exports, print, picker and the promotion recipe ("Akciók").
-#include <QDialog>
+// The price list (Cikk): the register window over productDef(), plus "Akciók" (the promotion
+// recipe of the selected product).
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "registers/products.h"
-
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
-namespace ui {
-class GridWidget;
-}
+#include "registers/screens/register_window.h"
 
 namespace registers {
 
@@ -22,39 +15,17 @@ namespace registers {
 using PromotionEditor = std::function<void(QWidget* parent, long long productId)>;
 void setPromotionEditor(PromotionEditor fn);
 
-class ProductWindow : public QDialog {
+class ProductWindow : public RegisterWindow {
     Q_OBJECT
   public:
     explicit ProductWindow(const std::string& mode = "", QWidget* parent = nullptr);
 
-    ui::GridWidget* grid() const { return grid_; }
-    QLineEdit* searchBox() const { return search_; }
-    QCheckBox* statusBox() const { return status_; }
-    QComboBox* groupFilter() const { return group_; }
-    ProductListState state() const;
-    // The picked row's 14 trimmed cells; empty unless "Kiválaszt" closed the window.
-    const std::vector<std::string>& picked() const { return picked_; }
+    QCheckBox* statusBox() const { return checkBox(); }
+    QComboBox* groupFilter() const { return choiceBox(); }
 
   public slots:
-    // Refills with the current filters and `sort` (0: the current one) and stores them.
-    void fill(int sort = 0);
-    void onHeaderClicked(int column);  // 0-based
-    void onReset();
-    void onNew();
-    void onEdit();
-    void onDelete();
-    void onPick();
+    void onHeaderClicked(int column) { sortBy(column + 1); }  // 0-based
     void onPromotions();
-
-  private:
-    void edit(const std::string& id);
-    ui::GridWidget* grid_;
-    QLineEdit* search_;
-    QCheckBox* status_;
-    QComboBox* group_;
-    int sort_ = kProductDefaultSort;
-    bool ready_ = false;
-    std::vector<std::string> picked_;
 };
 
 // CIKK: the picked product's 14 cells, else {"", "", ""}.

@@ -3,16 +3,19 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/qt_helpers.h"
 #include "common/text.h"
-#include "data/screens/sql_browse_window.h"
+#include "session/screens/sql_browse_window.h"
 #include "registers/references.h"
-#include "data/screens/grid_widget_rows.h"
-#include "registers/screens/register_editor_window.h"
+#include "session/screens/grid_widget_rows.h"
+#include "ui/field_editor_window.h"
+#include "ui/qt_helpers.h"
 #include "reports/grid_export.h"
 #include "reports/grid_print.h"
 #include "ui/grid_widget.h"
@@ -20,11 +23,8 @@
 
 namespace registers {
 
-namespace {
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-}  // namespace
+using ui::q;
+
 
 void selectRowById(ui::GridWidget* grid, const std::string& id) {
     const ui::GridModel& m = grid->model();
@@ -46,35 +46,43 @@ RegisterWindow::RegisterWindow(RegisterDef def, QWidget* parent)
     setWindowTitle(q(def_.title));
     resize(def_.width, def_.height);
     setModal(true);
-    applyBackground(this);
+    ui::applyBackground(this);
 
     grid_ = new ui::GridWidget(this);
     grid_->setObjectName("Grid1");
     grid_->setColumns(def_.columns);
     connect(grid_, &ui::GridWidget::cellActivated, this, [this](int, int) { onEdit(); });
+    if (def_.headerSort)
+        connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+                [this](int column) { sortBy(column + 1); });
 
     auto* filterRow = new QHBoxLayout;
     filterRow->addWidget(new QLabel(q(def_.searchLabel), this));
     for (int i = 0; i < std::max(1, def_.searchBoxes); ++i) {
         auto* e = new QLineEdit(this);
         e->setObjectName(i == 0 ? "cSearch" : QString("cSearch%1").arg(i + 1));
-        if (def_.liveSearch) connect(e, &QLineEdit::textChanged, this, [this] { fill(); });
-        connect(e, &QLineEdit::returnPressed, this, [this] { fill(); });
+        if (def_.searchMaxLen > 0) e->setMaxLength(def_.searchMaxLen);
         filterRow->addWidget(e, 1);
         search_.push_back(e);
     }
     if (!def_.checkLabel.empty()) {
         check_ = new QCheckBox(q(def_.checkLabel), this);
-        check_->setObjectName("Check_" + q(def_.checkLabel));
+        check_->setObjectName(q(def_.checkName.empty() ? "Check_" + def_.checkLabel
+                                                        : def_.checkName));
         check_->setChecked(def_.checkInitially);
-        connect(check_, &QCheckBox::toggled, this, [this] { fill(); });
         filterRow->addWidget(check_);
+    }
+    if (def_.resetButton) {
+        auto* x = new QPushButton("X", this);
+        x->setObjectName("Button_X");
+        x->setAutoDefault(false);
+        connect(x, &QPushButton::clicked, this, &RegisterWindow::onReset);
+        filterRow->addWidget(x);
     }
     if (!def_.choiceList.empty()) {
         choice_ = new QComboBox(this);
-        choice_->setObjectName("List_Type");
+        choice_->setObjectName(q(def_.choiceName));
         for (const auto& c : def_.choiceList) choice_->addItem(q(c));
-        connect(choice_, &QComboBox::currentIndexChanged, this, [this] { fill(); });
         filterRow->addWidget(choice_);
     }
     if (def_.showCount) {
@@ -82,6 +90,14 @@ RegisterWindow::RegisterWindow(RegisterDef def, QWidget* parent)
         count_->setObjectName("Label_Talalat");
         filterRow->addWidget(count_);
     }
+    if (def_.loadSettings) setFilter(def_.loadSettings());
+    for (QLineEdit* e : search_) {
+        if (def_.liveSearch) connect(e, &QLineEdit::textChanged, this, [this] { fill(); });
+        connect(e, &QLineEdit::returnPressed, this, [this] { fill(); });
+    }
+    if (check_) connect(check_, &QCheckBox::toggled, this, [this] { fill(); });
+    if (choice_)
+        connect(choice_, &QComboBox::currentIndexChanged, this, [this] { fill(); });
 
     auto button = [this](const char* text, const char* name, void (RegisterWindow::*slot)()) {
         auto* b = new QPushButton(text, this);
@@ -99,6 +115,11 @@ RegisterWindow::RegisterWindow(RegisterDef def, QWidget* parent)
     close->setAutoDefault(false);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     row1_->addWidget(close);
+    auto* row2 = def_.oneButtonRow ? row1_ : new QHBoxLayout;
+    row2->addWidget(button("Excelbe", "Button_Excel", &RegisterWindow::onExcel));
+    row2->addWidget(button("OpenOffice-ba", "Button_OpenOffice", &RegisterWindow::onOpenOffice));
+    row2->addWidget(button("Nyomtat", "Button_Nyomtat", &RegisterWindow::onPrint));
+    row2->addWidget(button("Kiválaszt", "Button_Kivalaszt", &RegisterWindow::onPick));
     if (!def_.browseTable.empty()) {
         std::string table = def_.browseTable;
         addButton("Browse", "Button_Browse", [this, table] {
@@ -106,19 +127,42 @@ RegisterWindow::RegisterWindow(RegisterDef def, QWidget* parent)
             fill();
         });
     }
-    auto* row2 = new QHBoxLayout;
-    row2->addWidget(button("Excelbe", "Button_Excel", &RegisterWindow::onExcel));
-    row2->addWidget(button("OpenOffice-ba", "Button_OpenOffice", &RegisterWindow::onOpenOffice));
-    row2->addWidget(button("Nyomtat", "Button_Nyomtat", &RegisterWindow::onPrint));
-    row2->addWidget(button("Kiválaszt", "Button_Kivalaszt", &RegisterWindow::onPick));
 
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(grid_, 1);
     lay->addLayout(filterRow);
     lay->addLayout(row1_);
-    lay->addLayout(row2);
+    if (row2 != row1_) lay->addLayout(row2);
     fill();
     search_.front()->setFocus();
+}
+
+void RegisterWindow::setFilter(const Filter& f) {
+    for (size_t i = 0; i < search_.size() && i < f.texts.size(); ++i)
+        search_[i]->setText(q(f.texts[i]));
+    if (check_) check_->setChecked(f.check);
+    if (choice_ && f.choiceIndex >= 0 && f.choiceIndex < choice_->count())
+        choice_->setCurrentIndex(f.choiceIndex);
+    if (f.sort > 0) sort_ = f.sort;
+}
+
+void RegisterWindow::sortBy(int column) {
+    sort_ = column;
+    fill();
+}
+
+void RegisterWindow::onReset() {
+    {
+        std::vector<QSignalBlocker> quiet;
+        for (QLineEdit* e : search_) quiet.emplace_back(e);
+        if (check_) quiet.emplace_back(check_);
+        if (choice_) quiet.emplace_back(choice_);
+        for (QLineEdit* e : search_) e->clear();
+        if (check_) check_->setChecked(def_.checkInitially);
+        if (choice_) choice_->setCurrentIndex(0);
+    }
+    if (def_.resetSettings) def_.resetSettings();
+    fill();
 }
 
 QPushButton* RegisterWindow::addButton(const QString& text, const QString& objectName,
@@ -135,28 +179,36 @@ Filter RegisterWindow::filter() const {
     Filter f;
     for (QLineEdit* e : search_) f.texts.push_back(e->text().toStdString());
     f.check = check_ && check_->isChecked();
-    if (choice_) f.choice = choice_->currentText().toStdString();
+    if (choice_) {
+        f.choice = choice_->currentText().toStdString();
+        f.choiceIndex = choice_->currentIndex();
+    }
+    f.sort = sort_;
     return f;
 }
 
 void RegisterWindow::fill(const std::string& id) {
-    fillRegister(def_, filter(), grid_->model());
+    Filter f = filter();
+    fillRegister(def_, f, grid_->model());
+    if (def_.titleFor) setWindowTitle(q(def_.titleFor(f)));
+    if (def_.saveSettings) def_.saveSettings(f);
     selectRowById(grid_, id);
     if (count_) count_->setText(QString("Találat: %1").arg(grid_->model().rowCount()));
 }
 
 void RegisterWindow::edit(const std::string& id) {
+    const int before = grid_->currentRow();
     SaveResult r;
     if (editor_) {
         r = editor_(this, id);
     } else {
         Record rec = def_.load(id);
         if (!id.empty() && rec.empty()) {
-            ui::info("A tétel nem található, talán már törölték.");
+            ui::info(def_.notFoundMessage);
             fill();
             return;
         }
-        RegisterEditorWindow w(def_.fields, id, rec, def_.save,
+        ui::FieldEditorWindow w(def_.fields, id, rec, def_.save,
                                id.empty() ? def_.newTitle : def_.editTitle, this);
         w.resize(def_.editorWidth, def_.editorHeight);
         if (w.exec() == QDialog::Accepted) r = w.result();
@@ -166,7 +218,13 @@ void RegisterWindow::edit(const std::string& id) {
         QSignalBlocker block(search_.front());
         search_.front()->setText(q(r.search));
     }
-    fill(r.id);
+    if (def_.keepPositionAfterSave) {
+        fill();
+        int rows = grid_->model().rowCount();
+        if (rows > 0) grid_->setCurrentCell(id.empty() ? 0 : std::clamp(before, 0, rows - 1), 0);
+    } else {
+        fill(r.id);
+    }
     grid_->setFocus();
 }
 
@@ -177,7 +235,7 @@ void RegisterWindow::onNew() {
 void RegisterWindow::onEdit() {
     int row = grid_->currentRow();
     if (row < 0) {
-        ui::info("Válassz tételt!");
+        ui::info(def_.editMessage);
         return;
     }
     edit(tlv::trim(grid_->model().cell(row, 0)));

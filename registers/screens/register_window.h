@@ -46,6 +46,8 @@ class RegisterWindow : public QDialog {
     QLabel* countLabel() const { return count_; }
     const RegisterDef& def() const { return def_; }
     Filter filter() const;
+    // Puts a filter into the boxes (without refilling).
+    void setFilter(const Filter& f);
     // The picked row's trimmed cells; empty unless "Kiválaszt" closed the window.
     const std::vector<std::string>& picked() const { return picked_; }
 
@@ -59,6 +61,8 @@ class RegisterWindow : public QDialog {
     void onOpenOffice();
     void onPrint();
     void onPick();
+    void sortBy(int column);  // 1-based, a header click
+    void onReset();           // "X"
 
   private:
     void edit(const std::string& id);
@@ -72,6 +76,7 @@ class RegisterWindow : public QDialog {
     QLabel* count_ = nullptr;
     QHBoxLayout* row1_ = nullptr;
     std::vector<std::string> picked_;
+    int sort_ = 0;
 };
 
 // Selects the row whose first cell (trimmed) is `id`; row 1 when none is; nothing when empty.

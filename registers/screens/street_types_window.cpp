@@ -9,7 +9,8 @@
 
 #include "common/text.h"
 #include "registers/registers.h"
-#include "registers/screens/register_editor_window.h"
+#include "ui/field_editor_window.h"
+#include "ui/qt_helpers.h"
 #include "registers/screens/register_window.h"
 #include "ui/grid_widget.h"
 
@@ -20,7 +21,7 @@ StreetTypesWindow::StreetTypesWindow(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Közterület típusok");
     resize(550, 500);
     setModal(true);
-    applyBackground(this);
+    ui::applyBackground(this);
     auto* uj = new QPushButton("Új tétel", this);
     uj->setObjectName("Button_Uj");
     uj->setAutoDefault(false);
@@ -102,7 +103,7 @@ void StreetTypesWindow::edit(const std::string& id, const std::string& name) {
         s.ok = saveStreetType(key, r["ktnev"], &s.id);
         return s;
     };
-    RegisterEditorWindow w(fields, id, rec, save, id.empty() ? "Új tétel" : "Módosít", this);
+    ui::FieldEditorWindow w(fields, id, rec, save, id.empty() ? "Új tétel" : "Módosít", this);
     w.resize(360, 160);
     if (w.exec() != QDialog::Accepted) return;
     fill(w.result().id, id.empty());

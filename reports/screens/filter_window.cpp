@@ -1,6 +1,8 @@
 #include "reports/screens/filter_window.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
@@ -13,40 +15,76 @@
 #include "common/clock.h"
 #include "common/session.h"
 #include "reports/output.h"
+#include "ui/qt_helpers.h"
 
 namespace reports {
 
 namespace {
+
+// An empty date box holds its lowest date, shown as a blank.
+const QDate kNoDate(1900, 1, 1);
+
 QDate today() {
     tlv::LocalTime t = tlv::toLocal(tlv::Clock::now());
     return QDate(t.year, t.month, t.day);
 }
+
+// Opens the calendar of an empty box on today's month instead of January 1900.
+class TodayPage : public QObject {
+  public:
+    explicit TodayPage(QDateEdit* edit) : QObject(edit), edit_(edit) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Show && edit_->date() == kNoDate)
+            edit_->calendarWidget()->setCurrentPage(today().year(), today().month());
+        return false;
+    }
+
+  private:
+    QDateEdit* edit_;
+};
+
+QDateEdit* dateBox(QWidget* parent, const char* name, bool empty) {
+    auto* d = new QDateEdit(today(), parent);
+    d->setObjectName(name);
+    d->setDisplayFormat("yyyy.MM.dd");
+    d->setCalendarPopup(true);
+    if (empty) {
+        d->setMinimumDate(kNoDate);
+        d->setSpecialValueText(" ");
+        d->setDate(kNoDate);
+        d->calendarWidget()->window()->installEventFilter(new TodayPage(d));
+    }
+    return d;
+}
+
+std::string dateText(const QDateEdit* d) {
+    if (!d || d->date() == kNoDate || !d->date().isValid()) return "";
+    return d->date().toString("yyyy.MM.dd").toStdString();
+}
+
+void setDateText(QDateEdit* d, const std::string& text) {
+    QDate v = QDate::fromString(QString::fromStdString(text), "yyyy.MM.dd");
+    d->setDate(v.isValid() ? v : kNoDate);
+}
+
 }  // namespace
 
-FilterWindow::FilterWindow(const QString& objectName, bool dated, QWidget* parent)
-    : QDialog(parent) {
+FilterWindow::FilterWindow(const QString& objectName, Period period, QWidget* parent)
+    : QDialog(parent), period_(period) {
     setObjectName(objectName);
     setWindowTitle("Szűrőfeltétel megadása");
     setModal(true);
-    const tlv::Rgb bg = tlv::S().AHATTERSZIN;
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(bg.r, bg.g, bg.b));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    ui::applyBackground(this);
 
     auto* lay = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    if (dated) {
-        VMtol = new QDateEdit(today(), this);
-        VMtol->setObjectName("VMtol");
-        VMtol->setDisplayFormat("yyyy.MM.dd");
-        VMtol->setCalendarPopup(true);
-        VMig = new QDateEdit(today(), this);
-        VMig->setObjectName("VMig");
-        VMig->setDisplayFormat("yyyy.MM.dd");
-        VMig->setCalendarPopup(true);
+    if (period != Period::None) {
+        VMtol = dateBox(this, "VMtol", period == Period::Empty);
+        VMig = dateBox(this, "VMig", period == Period::Empty);
         form->addRow("Mettől", VMtol);
         form->addRow("Meddig", VMig);
+        connect(VMtol, &QDateEdit::dateChanged, this, [this] { updateStart(); });
+        connect(VMig, &QDateEdit::dateChanged, this, [this] { updateStart(); });
     }
     conditions_ = new QFormLayout;
     Nyomtval = new QComboBox(this);
@@ -83,14 +121,27 @@ FilterWindow::FilterWindow(const QString& objectName, bool dated, QWidget* paren
     connect(Start, &QPushButton::clicked, this, &FilterWindow::start);
     connect(Megsem, &QPushButton::clicked, this, &QDialog::reject);
     resize(360, sizeHint().height());
+    updateStart();
+}
+
+void FilterWindow::updateStart() {
+    if (period_ == Period::Empty) Start->setEnabled(!fromDate().empty() && !toDate().empty());
 }
 
 std::string FilterWindow::fromDate() const {
-    return VMtol ? VMtol->date().toString("yyyy.MM.dd").toStdString() : std::string();
+    return dateText(VMtol);
 }
 
 std::string FilterWindow::toDate() const {
-    return VMig ? VMig->date().toString("yyyy.MM.dd").toStdString() : std::string();
+    return dateText(VMig);
+}
+
+void FilterWindow::setFromDate(const std::string& d) {
+    if (VMtol) setDateText(VMtol, d);
+}
+
+void FilterWindow::setToDate(const std::string& d) {
+    if (VMig) setDateText(VMig, d);
 }
 
 std::string FilterWindow::printer() const {
@@ -112,6 +163,7 @@ void FilterWindow::start() {
     Start->setEnabled(false);  // one run at a time
     if (onStart) onStart();
     Start->setEnabled(true);
+    updateStart();
 }
 
 int indexPercent(long total, long current) {

@@ -29,12 +29,19 @@ namespace reports {
 class FilterWindow : public QDialog {
     Q_OBJECT
   public:
-    explicit FilterWindow(const QString& objectName, bool dated = true, QWidget* parent = nullptr);
+    // The period boxes: none, both on today, or both empty until the clerk picks a date
+    // ("Start" is enabled only with both).
+    enum class Period { None, Today, Empty };
+    FilterWindow(const QString& objectName, Period period, QWidget* parent = nullptr);
+    explicit FilterWindow(const QString& objectName, bool dated = true, QWidget* parent = nullptr)
+        : FilterWindow(objectName, dated ? Period::Today : Period::None, parent) {}
 
     QFormLayout* conditions() const { return conditions_; }
-    // Dates as the session writes them: yyyy.mm.dd.
+    // Dates as the session writes them: yyyy.mm.dd; "" while an empty box is not chosen.
     std::string fromDate() const;
     std::string toDate() const;
+    void setFromDate(const std::string& yyyymmdd);  // "" empties the box
+    void setToDate(const std::string& yyyymmdd);
     std::string printer() const;
     Progress progress();
 
@@ -51,7 +58,9 @@ class FilterWindow : public QDialog {
     void start();
 
   private:
+    void updateStart();
     QFormLayout* conditions_ = nullptr;
+    Period period_;
 };
 
 // Sets the progress bar ProgressBar1 of the open window `windowName` to current / total.

@@ -7,7 +7,7 @@
 #include <QPrinterInfo>
 #include <QUrl>
 
-#include "reports/painter_renderer.h"
+#include "reports/screens/painter_renderer.h"
 #include "ui/notifier.h"
 #include "ui/print_preview.h"
 
@@ -72,6 +72,13 @@ bool QtOutput::openFile(const std::filesystem::path& file) {
 void installQtOutput() {
     static QtOutput out;
     setOutput(&out);
+    setPrinterSource([] {
+        InstalledPrinters p;
+        for (const QString& n : QPrinterInfo::availablePrinterNames())
+            p.names.push_back(n.toStdString());
+        p.defaultName = QPrinterInfo::defaultPrinterName().toStdString();
+        return p;
+    });
 }
 
 }  // namespace reports

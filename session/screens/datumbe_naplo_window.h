@@ -1,27 +1,22 @@
 #pragma once
-// "DatumbeNaplo": the filter window of the printed event log (dates, printer, user).
-#include <QDialog>
-
+// "DatumbeNaplo": the report filter window of the printed event log, with the user combo as
+// its own condition; the period starts empty.
 #include "data/sql.h"
+#include "reports/screens/filter_window.h"
 
 class QComboBox;
-class QDateEdit;
-class QProgressBar;
-class QPushButton;
 
 namespace session {
 
-class DatumbeNaplo : public QDialog {
+class DatumbeNaplo : public reports::FilterWindow {
     Q_OBJECT
   public:
     explicit DatumbeNaplo(QWidget* parent = nullptr);
 
-    QDateEdit* fromEdit() const { return from_; }
-    QDateEdit* toEdit() const { return to_; }
-    QComboBox* printerCombo() const { return printer_; }
+    QComboBox* printerCombo() const { return Nyomtval; }
     QComboBox* userCombo() const { return user_; }
-    QPushButton* startButton() const { return start_; }
-    QProgressBar* progressBar() const { return progress_; }
+    QPushButton* startButton() const { return Start; }
+    QProgressBar* progressBar() const { return ProgressBar1; }
 
     // The chosen dates; empty until the clerk picks one.
     data::Date from() const;
@@ -34,13 +29,7 @@ class DatumbeNaplo : public QDialog {
     void onStart();
 
   private:
-    void updateStart();
-    QDateEdit* from_;
-    QDateEdit* to_;
-    QComboBox* printer_;
     QComboBox* user_;
-    QPushButton* start_;
-    QProgressBar* progress_;
 };
 
 // NAPLO: the ADMIN menu's "Eseménynapló" (the administrator re-check, then the filter window).

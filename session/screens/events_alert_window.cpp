@@ -8,12 +8,15 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "ui/qt_helpers.h"
 #include "common/text.h"
 #include "data/sql.h"
 #include "ui/grid_widget.h"
 #include "ui/notifier.h"
 
 namespace session {
+
+using ui::q;
 
 namespace {
 
@@ -22,9 +25,6 @@ DeskJump& deskJump() {
     return jump;
 }
 
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "ui/qt_helpers.h"
 #include "common/session.h"
 #include "session/login.h"
 #include "session/screens/password_window.h"
@@ -18,14 +19,12 @@
 
 namespace session {
 
+using ui::q;
+
 namespace {
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 void paint(QWidget* w, const tlv::Rgb& c) {
-    w->setAutoFillBackground(true);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, QColor(c.r, c.g, c.b));
-    w->setPalette(p);
+    ui::applyBackground(w, c);
 }
 
 QLabel* yellowLabel(const QString& text, QWidget* parent, int size = 12) {

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/qt_helpers.h"
 #include "common/session.h"
 #include "session/rights.h"
 
@@ -16,11 +17,7 @@ PasswordWindow::PasswordWindow(QWidget* parent) : QDialog(parent) {
     setObjectName("JelszoForm");
     setWindowTitle("Jelszó csere");
     resize(513, 323);
-    const auto& c = tlv::S().AHATTERSZIN;
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(c.r, c.g, c.b));
-    setPalette(p);
+    ui::applyBackground(this);
 
     auto* lay = new QVBoxLayout(this);
     auto* form = new QFormLayout;

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/qt_helpers.h"
 #include "common/session.h"
 #include "common/text.h"
 #include "session/sudo.h"
@@ -15,18 +16,13 @@
 
 namespace session {
 
+using ui::q;
+
 namespace {
 
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 void paintBackground(QWidget* w) {
-    const auto& c = tlv::S().AHATTERSZIN;
-    w->setAutoFillBackground(true);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, QColor(c.r, c.g, c.b));
-    w->setPalette(p);
+    ui::applyBackground(w);
 }
 
 }  // namespace

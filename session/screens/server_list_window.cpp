@@ -9,21 +9,19 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "ui/qt_helpers.h"
 #include "common/session.h"
 #include "session/login.h"
 #include "ui/notifier.h"
 
 namespace session {
 
+using ui::q;
+
 namespace {
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 void paintChatter(QWidget* w) {
-    const auto& c = tlv::S().CHATTER;
-    w->setAutoFillBackground(true);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, QColor(c.r, c.g, c.b));
-    w->setPalette(p);
+    ui::applyBackground(w, tlv::S().CHATTER);
 }
 }  // namespace
 

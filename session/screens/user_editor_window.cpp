@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/qt_helpers.h"
 #include "common/session.h"
 #include "common/text.h"
 #include "session/screens/rights_window.h"
@@ -15,10 +16,9 @@
 
 namespace session {
 
+using ui::q;
+
 namespace {
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 std::string s(const QLineEdit* e) {
     return tlv::trim(e->text().toStdString());
 }
@@ -34,10 +34,7 @@ UserEditorWindow::UserEditorWindow(const std::string& id, const std::string& mar
     resize(520, 450);
     setModal(true);
     const auto& ses = tlv::S();
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(ses.CHATTER.r, ses.CHATTER.g, ses.CHATTER.b));
-    setPalette(p);
+    ui::applyBackground(this, ses.CHATTER);
     // Labels and check boxes are read on the dark background.
     setStyleSheet("QLabel, QCheckBox { color: " + colour(ses.SZIN_FEHER) + "; }");
 

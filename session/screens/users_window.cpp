@@ -8,11 +8,12 @@
 
 #include "common/session.h"
 #include "common/text.h"
-#include "data/screens/grid_widget_rows.h"
+#include "session/screens/grid_widget_rows.h"
 #include "session/screens/user_editor_window.h"
 #include "session/sudo.h"
 #include "session/users.h"
 #include "ui/grid_widget.h"
+#include "ui/qt_helpers.h"
 
 namespace session {
 
@@ -22,10 +23,7 @@ UsersWindow::UsersWindow(QWidget* parent) : QDialog(parent) {
     resize(1000, 500);
     setModal(true);
     const auto& s = tlv::S();
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(s.CHATTER.r, s.CHATTER.g, s.CHATTER.b));
-    setPalette(p);
+    ui::applyBackground(this, s.CHATTER);
 
     grid_ = new ui::GridWidget(this);
     grid_->setObjectName("Grid1");

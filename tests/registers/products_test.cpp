@@ -5,7 +5,8 @@
 #include "registers/products.h"
 #include "registers/references.h"
 #include "registers/screens/product_window.h"
-#include "registers/screens/register_editor_window.h"
+#include "ui/field_editor_window.h"
+#include "ui/qt_helpers.h"
 #include "tests/registers/registers_fixtures.h"
 #include "ui/grid_widget.h"
 
@@ -217,7 +218,7 @@ TEST_F(Products, EditorSavesNumbersNullAndKeepsAnUnknownUnit) {
     EXPECT_EQ(rec.messages(), V{"\"B Összeg\": ide csak számot írhatsz!"});
     r["ft"] = "99999999999";  // past DECIMAL(12,2)
     rec.clear();
-    registers::RegisterEditorWindow w(registers::productFields(), s.id, r, registers::saveProduct,
+    ui::FieldEditorWindow w(registers::productFields(), s.id, r, registers::saveProduct,
                                       "Módosít");
     w.show();
     w.onOk();
@@ -227,7 +228,7 @@ TEST_F(Products, EditorSavesNumbersNullAndKeepsAnUnknownUnit) {
 
     // A unit missing from the list shows no selection and is saved unchanged.
     exec("UPDATE products SET me = 'perc' WHERE id = 1");
-    registers::RegisterEditorWindow e(registers::productFields(), "1", registers::loadProduct("1"),
+    ui::FieldEditorWindow e(registers::productFields(), "1", registers::loadProduct("1"),
                                       registers::saveProduct, "Módosít");
     EXPECT_EQ(qobject_cast<QComboBox*>(e.fieldWidget("me"))->currentIndex(), -1);
     EXPECT_EQ(qobject_cast<QComboBox*>(e.fieldWidget("csoport"))->currentIndex(), 0);

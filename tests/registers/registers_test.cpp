@@ -7,7 +7,8 @@
 #include "registers/references.h"
 #include "registers/registers.h"
 #include "registers/screens/device_editor_window.h"
-#include "registers/screens/register_editor_window.h"
+#include "ui/field_editor_window.h"
+#include "ui/qt_helpers.h"
 #include "registers/screens/register_screens.h"
 #include "registers/screens/register_window.h"
 #include "tests/registers/registers_fixtures.h"
@@ -177,7 +178,7 @@ TEST_F(Registers, EditorsRefuseWhatTheRegisterRequires) {
 TEST_F(Registers, BoxTypeEditorKeepsTheStoredType) {
     fillRegisters();
     registers::RegisterDef d = registers::boxTypesDef();
-    registers::RegisterEditorWindow w(d.fields, "3", d.load("3"), d.save, d.editTitle);
+    ui::FieldEditorWindow w(d.fields, "3", d.load("3"), d.save, d.editTitle);
     auto* combo = qobject_cast<QComboBox*>(w.fieldWidget("type"));
     ASSERT_NE(combo, nullptr);
     EXPECT_EQ(combo->currentText().toStdString(), "ROUTER");

@@ -196,16 +196,16 @@ TEST(Amounts, PicturesAndExactSums) {
         {"1 234,5", "999999", "1235"},
     };
     for (const Case& c : cases) {
-        auto a = Amount::parse(c.value);
+        auto a = tlv::Decimal::parse(c.value);
         ASSERT_TRUE(a) << c.value;
-        EXPECT_EQ(a->picture(c.picture), c.expected) << c.value;
+        EXPECT_EQ(picture(*a, c.picture), c.expected) << c.value;
     }
-    EXPECT_FALSE(Amount::parse("12a"));
-    EXPECT_FALSE(Amount::parse(""));
+    EXPECT_FALSE(tlv::Decimal::parse("12a"));
+    EXPECT_FALSE(tlv::Decimal::parse(""));
     EXPECT_EQ(FTPIC("  abc "), "abc");
-    Amount sum;
-    for (int i = 0; i < 1000; ++i) sum += *Amount::parse("0.1");
-    EXPECT_EQ(sum, Amount::whole(100));
+    tlv::Decimal sum;
+    for (int i = 0; i < 1000; ++i) sum += *tlv::Decimal::parse("0.1");
+    EXPECT_EQ(sum, tlv::Decimal(100));
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "reports/painter_renderer.h"
+#include "reports/screens/painter_renderer.h"
 #include "reports/screens/filter_window.h"
 #include "reports/screens/qt_output.h"
 #include "ui/print_preview.h"

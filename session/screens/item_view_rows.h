@@ -1,5 +1,6 @@
 #pragma once
-// GridRows over any Qt item view (QTableWidget, QTableView with a model).
+// GridRows over any Qt item view (QTableWidget, QTableView with a model). The screens side
+// of the data layer's delete helpers, so it keeps their namespace.
 #include <QAbstractItemView>
 
 #include "data/record_delete.h"
@@ -22,5 +23,12 @@ class ItemViewRows : public GridRows {
 
 // The item view `grid` inside the window `form` (both object names); nullptr when absent.
 QAbstractItemView* findGrid(const std::string& form, const std::string& grid);
+
+// DELETE_RECORD and SQLDELETE_RECORD on the grid of an open window, found by the window's
+// and its own object name (any item view).
+bool DELETE_RECORD(std::string_view table, const std::string& form, const std::string& grid,
+                   int column);
+bool SQLDELETE_RECORD(std::string_view table, const std::string& form, const std::string& grid,
+                      int column, std::string_view keyColumn);
 
 }  // namespace data

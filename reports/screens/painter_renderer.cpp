@@ -1,4 +1,4 @@
-#include "reports/painter_renderer.h"
+#include "reports/screens/painter_renderer.h"
 
 #include <QFile>
 #include <QGlyphRun>

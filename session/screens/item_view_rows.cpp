@@ -1,4 +1,4 @@
-#include "data/screens/item_view_rows.h"
+#include "session/screens/item_view_rows.h"
 
 #include <QApplication>
 #include <QItemSelectionModel>

@@ -1,4 +1,4 @@
-#include "registers/screens/register_editor_window.h"
+#include "ui/field_editor_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,14 +14,13 @@
 #include "common/session.h"
 #include "common/text.h"
 #include "ui/list_choice.h"
+#include "ui/qt_helpers.h"
 
-namespace registers {
+namespace ui {
+
 
 namespace {
 
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 // Enter in a field that must be filled moves on only when it is.
 class EnterGuard : public QObject {
@@ -43,28 +42,21 @@ class EnterGuard : public QObject {
 
 }  // namespace
 
-void applyBackground(QWidget* w) {
-    const auto& c = tlv::S().AHATTERSZIN;
-    w->setAutoFillBackground(true);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, QColor(c.r, c.g, c.b));
-    w->setPalette(p);
-}
-
-RegisterEditorWindow::RegisterEditorWindow(
+FieldEditorWindow::FieldEditorWindow(
     std::vector<Field> fields, const std::string& id, Record record,
     std::function<SaveResult(const std::string&, Record&)> save, const std::string& title,
-    QWidget* parent)
+    QWidget* parent, EditorOptions options)
     : QDialog(parent),
       fields_(std::move(fields)),
       id_(id),
       original_(record),
-      save_(std::move(save)) {
-    setObjectName("Form1");
+      save_(std::move(save)),
+      options_(std::move(options)) {
+    setObjectName(q(options_.form));
     setWindowTitle(q(title));
     setModal(true);
     applyBackground(this);
-    auto* form = new QFormLayout;
+    auto* form = form_ = new QFormLayout;
     auto* guard = new EnterGuard(this);
     for (const Field& f : fields_) {
         QWidget* w = nullptr;
@@ -90,7 +82,8 @@ RegisterEditorWindow::RegisterEditorWindow(
                 w = c;
                 break;
             }
-            case FieldKind::Choice: {
+            case FieldKind::Choice:
+            case FieldKind::Picker: {
                 auto* row = new QWidget(this);
                 auto* h = new QHBoxLayout(row);
                 h->setContentsMargins(0, 0, 0, 0);
@@ -100,7 +93,14 @@ RegisterEditorWindow::RegisterEditorWindow(
                 auto* b = new QPushButton(q(f.buttonText), row);
                 b->setObjectName(q("Button_" + f.key));
                 std::string key = f.key;
-                connect(b, &QPushButton::clicked, this, [this, key] { chooseFor(key); });
+                b->setAutoDefault(false);
+                const bool picker = f.kind == FieldKind::Picker;
+                connect(b, &QPushButton::clicked, this, [this, key, picker] {
+                    if (picker)
+                        pickFor(key);
+                    else
+                        chooseFor(key);
+                });
                 h->addWidget(e, 1);
                 h->addWidget(b);
                 widgets_[f.key] = e;
@@ -137,31 +137,57 @@ RegisterEditorWindow::RegisterEditorWindow(
             form->addRow(QString(), hint);
         }
     }
-    auto* ok = new QPushButton("Ok", this);
-    ok->setObjectName("Button_Ok");
-    auto* cancel = new QPushButton("Mégsem", this);
-    cancel->setObjectName("Button_Megsem");
-    connect(ok, &QPushButton::clicked, this, &RegisterEditorWindow::onOk);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* ok = new QPushButton(q(options_.okText), this);
+    ok->setObjectName(q(options_.okName));
+    cancel_ = new QPushButton("Mégsem", this);
+    cancel_->setObjectName("Button_Megsem");
+    connect(ok, &QPushButton::clicked, this, &FieldEditorWindow::onOk);
+    // After records entered in a row, "Mégsem" closes as saved.
+    connect(cancel_, &QPushButton::clicked, this, [this] { saved_ > 0 ? accept() : reject(); });
     ok->setAutoDefault(false);
-    cancel->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    cancel_->setAutoDefault(false);
+    buttons_ = new QHBoxLayout;
+    buttons_->addStretch();
+    buttons_->addWidget(ok);
+    buttons_->addWidget(cancel_);
     auto* lay = new QVBoxLayout(this);
     lay->addLayout(form);
+    notes_ = new QVBoxLayout;
+    lay->addLayout(notes_);
     lay->addStretch();
-    lay->addLayout(buttons);
+    lay->addLayout(buttons_);
+    if (!options_.focus.empty() && widgets_.count(options_.focus)) {
+        widgets_[options_.focus]->setFocus();
+        return;
+    }
     for (const Field& f : fields_) {
-        if (f.kind != FieldKind::ReadOnly) {
+        if (f.kind != FieldKind::ReadOnly && widgets_[f.key]->isEnabled()) {
             widgets_[f.key]->setFocus();
             break;
         }
     }
 }
 
-Record RegisterEditorWindow::record() const {
+QPushButton* FieldEditorWindow::addButton(const std::string& text, const std::string& objectName,
+                                          std::function<void(FieldEditorWindow&)> fn) {
+    auto* b = new QPushButton(q(text), this);
+    b->setObjectName(q(objectName));
+    b->setAutoDefault(false);
+    connect(b, &QPushButton::clicked, this, [this, fn] { fn(*this); });
+    buttons_->insertWidget(buttons_->indexOf(cancel_), b);
+    return b;
+}
+
+void FieldEditorWindow::setFieldVisible(const std::string& key, bool visible) {
+    if (QWidget* w = fieldWidget(key)) form_->setRowVisible(w, visible);
+}
+
+void FieldEditorWindow::addNote(QWidget* w) {
+    w->setParent(this);
+    notes_->addWidget(w);
+}
+
+Record FieldEditorWindow::record() const {
     Record r = original_;
     for (const Field& f : fields_) {
         QWidget* w = widgets_.at(f.key);
@@ -181,7 +207,7 @@ Record RegisterEditorWindow::record() const {
     return r;
 }
 
-void RegisterEditorWindow::setValue(const std::string& key, const std::string& value) {
+void FieldEditorWindow::setValue(const std::string& key, const std::string& value) {
     auto it = widgets_.find(key);
     if (it == widgets_.end()) return;
     QWidget* w = it->second;
@@ -200,12 +226,12 @@ void RegisterEditorWindow::setValue(const std::string& key, const std::string& v
     }
 }
 
-QWidget* RegisterEditorWindow::fieldWidget(const std::string& key) const {
+QWidget* FieldEditorWindow::fieldWidget(const std::string& key) const {
     auto it = widgets_.find(key);
     return it == widgets_.end() ? nullptr : it->second;
 }
 
-void RegisterEditorWindow::chooseFor(const std::string& key) {
+void FieldEditorWindow::chooseFor(const std::string& key) {
     for (const Field& f : fields_) {
         if (f.key != key) continue;
         auto* e = qobject_cast<QLineEdit*>(widgets_.at(key));
@@ -214,10 +240,35 @@ void RegisterEditorWindow::chooseFor(const std::string& key) {
     }
 }
 
-void RegisterEditorWindow::onOk() {
-    Record r = record();
-    result_ = save_(id_, r);
-    if (result_.ok) accept();
+void FieldEditorWindow::pickFor(const std::string& key) {
+    for (const Field& f : fields_) {
+        if (f.key != key || !f.pick) continue;
+        Record r = record();
+        if (f.pick(r)) setRecord(r);
+    }
 }
 
-}  // namespace registers
+void FieldEditorWindow::setRecord(const Record& r) {
+    original_ = r;
+    for (const auto& [k, v] : r) setValue(k, v);
+}
+
+void FieldEditorWindow::onOk() {
+    Record r = record();
+    SaveResult s = save_(id_, r);
+    if (!s.ok) return;
+    result_ = s;
+    ++saved_;
+    if (!id_.empty() || options_.clearAfterInsert.empty()) {
+        accept();
+        return;
+    }
+    // Next record of the same kind.
+    for (const auto& k : options_.clearAfterInsert) {
+        setValue(k, "");
+        original_[k] = "";
+    }
+    if (QWidget* w = fieldWidget(options_.clearAfterInsert.front())) w->setFocus();
+}
+
+}  // namespace ui

@@ -1,4 +1,4 @@
-#include "data/screens/sql_browse_window.h"
+#include "session/screens/sql_browse_window.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -8,21 +8,21 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "ui/qt_helpers.h"
 #include "common/codepage.h"
 #include "common/session.h"
 #include "common/text.h"
 #include "data/record_delete.h"
-#include "data/screens/item_view_rows.h"
+#include "session/screens/item_view_rows.h"
 #include "data/sql.h"
 #include "ui/notifier.h"
 
 namespace data {
 
+using ui::q;
+
 namespace {
 constexpr int kKeyRole = Qt::UserRole + 1;  // the id a row had when it was read
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 }  // namespace
 
 SqlBrowseWindow::SqlBrowseWindow(const std::string& table, QWidget* parent)

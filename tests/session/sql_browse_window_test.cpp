@@ -3,7 +3,7 @@
 #include <QHeaderView>
 #include <QTableWidget>
 
-#include "data/screens/sql_browse_window.h"
+#include "session/screens/sql_browse_window.h"
 #include "tests/data/sql_fixture.h"
 
 namespace {
