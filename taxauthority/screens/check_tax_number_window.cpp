@@ -114,6 +114,7 @@ QLineEdit* CheckTaxNumberWindow::addField(const char* objectName, const std::str
     e->setObjectName(objectName);
     e->setReadOnly(true);
     e->setMinimumWidth(width);
+    e->setMaximumWidth(width);
     e->setCursorPosition(0);
     return e;
 }
