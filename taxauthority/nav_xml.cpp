@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "common/codepage.h"
 #include "common/hashing.h"
 #include "common/logs.h"
 #include "common/text.h"
@@ -91,24 +92,6 @@ std::string qualified(const std::string& text, const std::string& name) {
     return text.substr(start, at - 1 - start) + ":" + name;
 }
 
-void appendUtf8(std::string& out, unsigned long cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // An element's text as the answer means it: the predefined entities and character
 // references resolved ("Kovács &amp; Tsa" is "Kovács & Tsa"); anything else unchanged.
 std::string xmlText(const std::string& raw) {
@@ -134,7 +117,7 @@ std::string xmlText(const std::string& raw) {
             bool hex = ref[1] == 'x' || ref[1] == 'X';
             unsigned long cp = std::strtoul(ref.c_str() + (hex ? 2 : 1), &end, hex ? 16 : 10);
             if (end && *end == '\0' && cp > 0 && cp <= 0x10FFFF) {
-                appendUtf8(out, cp);
+                out += tlv::utf8Encode(std::u32string(1, static_cast<char32_t>(cp)));
                 done = true;
             }
         }
