@@ -60,8 +60,14 @@ std::string noProxyList() {
     return list;
 }
 
+int onProgress(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
+}
+
 HttpResponse::Failure classify(CURLcode c) {
     switch (c) {
+        case CURLE_ABORTED_BY_CALLBACK:
+            return HttpResponse::Failure::Cancelled;
         case CURLE_COULDNT_CONNECT:
         case CURLE_COULDNT_RESOLVE_HOST:
         case CURLE_COULDNT_RESOLVE_PROXY:
@@ -216,6 +222,11 @@ HttpResponse HttpClient::perform(const std::string& method, const std::string& u
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &r.body);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &r);
+    if (cancel_) {
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel_));
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    }
 
     curl_slist* hdrs = nullptr;
     hdrs = curl_slist_append(hdrs, "Expect:");  // no 100-continue round trip

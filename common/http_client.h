@@ -2,6 +2,7 @@
 // The program's one HTTP(S) client, over libcurl: synchronous requests with time-outs,
 // TLS verified against the system's certificate store (or a configured CA file), the
 // proxy from the environment, and cookies kept for the life of the client object.
+#include <atomic>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,7 +13,7 @@ namespace tlv {
 using FormFields = std::vector<std::pair<std::string, std::string>>;
 
 struct HttpResponse {
-    enum class Failure { None, Connect, Timeout, Tls, Transport };
+    enum class Failure { None, Connect, Timeout, Tls, Transport, Cancelled };
 
     bool ok = false;         // a complete answer arrived (whatever its status)
     bool connected = false;  // the server accepted a connection
@@ -58,6 +59,9 @@ class HttpClient {
     // A header sent with every following request ("Name", "value").
     void setHeader(std::string name, std::string value);
     void clearHeaders() { headers_.clear(); }
+    // A flag another thread may raise to abandon the request under way (Failure::Cancelled);
+    // nullptr: none.
+    void setCancelFlag(const std::atomic<bool>* flag) { cancel_ = flag; }
 
     // Cookies the servers set so far (sent back automatically where domain and path match).
     std::vector<HttpCookie> cookies() const;
@@ -103,6 +107,7 @@ class HttpClient {
     bool followRedirects_ = false;
     std::vector<std::pair<std::string, std::string>> headers_;
     std::string lastError_;
+    const std::atomic<bool>* cancel_ = nullptr;
 };
 
 // {the part before the first "/" at or after position 10 (1-based), the rest from that "/"};

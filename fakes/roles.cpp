@@ -5,6 +5,7 @@ namespace fakes {
 const std::vector<Role>& roles() {
     static const std::vector<Role> r = {
         {"ticketing", installTicketing},
+        {"tax-authority", installTaxAuthority},
     };
     return r;
 }

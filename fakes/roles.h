@@ -15,5 +15,6 @@ struct Role {
 const std::vector<Role>& roles();
 
 void installTicketing(FakeServer& s);
+void installTaxAuthority(FakeServer& s);
 
 }  // namespace fakes

@@ -21,6 +21,12 @@ public:
                                              const std::string& initial, bool password) = 0;
     // A wait window with a text; an empty text closes it.
     virtual void wait(const std::string& text) = 0;
+    // A wait window with a "Mégsem" button, for work that runs on another thread while the
+    // window stays on screen; an empty text closes it, as with wait().
+    virtual void waitCancellable(const std::string& text) { wait(text); }
+    // Repaints the open wait window and handles the clerk's clicks; true once "Mégsem" was
+    // pressed since waitCancellable opened it.
+    virtual bool waitCancelled() { return false; }
     // The main window's database-error and alert pictures.
     virtual void showDbError(bool shown) = 0;
     virtual void showAlert(bool shown) = 0;

@@ -57,7 +57,10 @@ std::optional<std::string> QtNotifier::input(const std::string& prompt, const st
 
 void QtNotifier::wait(const std::string& text) {
     if (text.empty()) {
-        if (waitWindow_) waitWindow_->hide();
+        if (waitWindow_) {
+            waitWindow_->hide();
+            waitCancel_->hide();
+        }
         return;
     }
     if (!waitWindow_) {
@@ -69,12 +72,38 @@ void QtNotifier::wait(const std::string& text) {
         waitLabel_->setMinimumSize(360, 80);
         waitLabel_->setStyleSheet("font-weight: bold; padding: 16px;");
         lay->addWidget(waitLabel_);
+        waitCancel_ = new QPushButton("Mégsem", w);
+        waitCancel_->setObjectName("WaitCancel");
+        QObject::connect(waitCancel_, &QPushButton::clicked, w, [this] { cancelled_ = true; });
+        lay->addWidget(waitCancel_, 0, Qt::AlignHCenter);
         waitWindow_ = w;
     }
+    if (!waitWindow_->isVisible()) waitCancel_->hide();  // a new plain wait window
     waitLabel_->setText(q(text));
     waitWindow_->show();
     waitWindow_->raise();
     QApplication::processEvents();
+}
+
+void QtNotifier::waitCancellable(const std::string& text) {
+    // A new text on the open window keeps a press of "Mégsem" that was not yet seen.
+    bool open = waitWindow_ && waitWindow_->isVisible() && !waitCancel_->isHidden();
+    if (!open) cancelled_ = false;
+    wait(text);  // creates, fills or closes the window
+    if (text.empty() || !waitWindow_) return;
+    if (waitWindow_->windowModality() != Qt::ApplicationModal) {
+        // Modal, so the clerk cannot start anything else while the events are handled.
+        waitWindow_->hide();
+        waitWindow_->setWindowModality(Qt::ApplicationModal);
+        waitWindow_->show();
+    }
+    waitCancel_->show();
+    QApplication::processEvents();
+}
+
+bool QtNotifier::waitCancelled() {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return cancelled_;
 }
 
 void QtNotifier::showDbError(bool shown) {

@@ -7,6 +7,7 @@
 
 class QWidget;
 class QLabel;
+class QPushButton;
 
 namespace ui {
 
@@ -20,6 +21,8 @@ public:
     std::optional<std::string> input(const std::string& prompt, const std::string& title,
                                      const std::string& initial, bool password) override;
     void wait(const std::string& text) override;
+    void waitCancellable(const std::string& text) override;
+    bool waitCancelled() override;
     void showDbError(bool shown) override;
     void showAlert(bool shown) override;
 
@@ -30,6 +33,8 @@ public:
 private:
     QPointer<QWidget> waitWindow_;
     QLabel* waitLabel_ = nullptr;
+    QPushButton* waitCancel_ = nullptr;
+    bool cancelled_ = false;
 };
 
 }  // namespace ui

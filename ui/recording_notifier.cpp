@@ -38,7 +38,20 @@ std::optional<std::string> RecordingNotifier::input(const std::string& prompt,
     return v;
 }
 
-void RecordingNotifier::wait(const std::string& text) { entries_.push_back({"wait", text, "", Icon::Info}); }
+void RecordingNotifier::wait(const std::string& text) {
+    entries_.push_back({"wait", text, "", Icon::Info});
+    if (text.empty()) waitPolls = 0;
+}
+
+void RecordingNotifier::waitCancellable(const std::string& text) {
+    entries_.push_back({"wait", text, "Mégsem", Icon::Info});
+    if (text.empty()) waitPolls = 0;
+}
+
+bool RecordingNotifier::waitCancelled() {
+    ++waitPolls;
+    return cancelAt_ > 0 && waitPolls >= cancelAt_;
+}
 
 void RecordingNotifier::showDbError(bool shown) {
     dbErrorShown = shown;

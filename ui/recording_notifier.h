@@ -27,6 +27,8 @@ public:
     std::optional<std::string> input(const std::string& prompt, const std::string& title,
                                      const std::string& initial, bool password) override;
     void wait(const std::string& text) override;
+    void waitCancellable(const std::string& text) override;
+    bool waitCancelled() override;
     void showDbError(bool shown) override;
     void showAlert(bool shown) override;
 
@@ -37,6 +39,9 @@ public:
     // Script
     void answer(bool yes) { answers_.push_back(yes); }
     void type(std::optional<std::string> text) { inputs_.push_back(std::move(text)); }
+    // The clerk presses "Mégsem" on the wait window at its n-th poll (0: never).
+    void cancelWaitAt(int poll) { cancelAt_ = poll; }
+    int waitPolls = 0;  // waitCancelled() calls since the wait window was last closed
 
     // Inspection
     const std::vector<Entry>& entries() const { return entries_; }
@@ -52,6 +57,7 @@ private:
     std::vector<Entry> entries_;
     std::deque<bool> answers_;
     std::deque<std::optional<std::string>> inputs_;
+    int cancelAt_ = 0;
 };
 
 }  // namespace ui

@@ -1,0 +1,100 @@
+#include "taxauthority/nav_transport.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "common/http_client.h"
+#include "common/session.h"
+#include "common/workdir.h"
+#include "ui/notifier.h"
+
+namespace taxauthority {
+
+bool endpointAllowed(const std::string& url) {
+    auto lower = [](std::string s) {
+        for (char& c : s)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return s;
+    };
+    std::string u = lower(url);
+    if (u.rfind("https://", 0) == 0) return u.size() > 8;
+    if (u.rfind("http://", 0) != 0) return false;
+    std::string rest = u.substr(7);
+    std::string host;
+    if (!rest.empty() && rest[0] == '[') {
+        size_t close = rest.find(']');
+        if (close == std::string::npos) return false;
+        host = rest.substr(0, close + 1);
+        rest = rest.substr(close + 1);
+    } else {
+        size_t end = rest.find_first_of(":/?#");
+        host = rest.substr(0, end);
+        rest = end == std::string::npos ? "" : rest.substr(end);
+    }
+    if (!rest.empty() && rest[0] != ':' && rest[0] != '/') return false;
+    return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
+}
+
+NavTransport::NavTransport() : http_(std::make_unique<tlv::HttpClient>()) {
+    http_->setCancelFlag(&cancel_);
+}
+
+NavTransport::~NavTransport() = default;
+
+NavReply NavTransport::post(const std::string& endpoint, const std::string& path,
+                            const std::string& body, const std::string& contentType,
+                            const std::string& waitText) {
+    NavReply reply;
+    if (!endpointAllowed(endpoint)) {
+        reply.step = "oHTTP:Open()";
+        reply.error = "A NAV szolgáltatás címe csak https:// lehet: \"" + endpoint + "\"";
+        return reply;
+    }
+    // Settings are read at every request: the time-outs of the session, the CA file of the
+    // installation.
+    const auto& t = tlv::S().ATIMEOUT;
+    http_->setConnectTimeoutMs(static_cast<long>(t[0]) + t[1]);
+    http_->setTimeoutMs(static_cast<long>(t[0]) + t[1] + t[2] + t[3]);
+    http_->setCaFile(tlv::InstallSettings::get("CAFILE"));
+    http_->clearHeaders();
+    http_->setHeader("Accept", "application/xml; charset=utf-8");
+    cancel_ = false;
+
+    tlv::HttpResponse r;
+    std::mutex mu;
+    std::condition_variable cv;
+    bool done = false;
+    ui::notifier().waitCancellable(waitText);
+    std::thread worker([&] {
+        tlv::HttpResponse got = http_->post(endpoint + path, body, contentType);
+        std::lock_guard<std::mutex> lock(mu);
+        r = std::move(got);
+        done = true;
+        cv.notify_one();
+    });
+    {
+        std::unique_lock<std::mutex> lock(mu);
+        while (!done) {
+            lock.unlock();
+            if (!cancel_ && ui::notifier().waitCancelled()) cancel_ = true;
+            lock.lock();
+            cv.wait_for(lock, std::chrono::milliseconds(25), [&] { return done; });
+        }
+    }
+    worker.join();
+
+    if (r.ok) {
+        reply.answered = true;
+        reply.status = r.status;
+        reply.body = std::move(r.body);
+        return reply;
+    }
+    reply.cancelled = r.failure == tlv::HttpResponse::Failure::Cancelled;
+    reply.step = "oHTTP:Send()";
+    reply.error = reply.cancelled ? "A kérést a felhasználó megszakította (Mégsem)." : r.error;
+    return reply;
+}
+
+}  // namespace taxauthority
