@@ -109,8 +109,13 @@ bool Connection::open(const LinkOptions& link, const std::string& server,
 
 bool Connection::applySessionState(const std::string& username) {
     std::string sql = "SET NAMES utf8mb4 COLLATE utf8mb4_hungarian_ci, sql_mode='" +
-                      std::string(kSqlMode) + "', @username=" + quote(username);
+                      sessionSqlMode() + "', @username=" + quote(username);
     return exec(sql);
+}
+
+std::string& Connection::sessionSqlMode() {
+    static std::string mode = kSqlMode;
+    return mode;
 }
 
 bool Connection::selectDatabase(const std::string& db) {

@@ -83,10 +83,13 @@ class Connection {
     uint64_t affectedRows() const;
     MYSQL* handle() const { return h_; }
 
-    // The session state every (re)connect sets.
+    // The session state every (re)connect sets: modes that MariaDB and MySQL 8 both accept
+    // (MySQL 8 refuses NO_AUTO_CREATE_USER), never ANSI_QUOTES or ONLY_FULL_GROUP_BY.
     static constexpr const char* kSqlMode =
-        "STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_AUTO_CREATE_USER,NO_ENGINE_SUBSTITUTION";
+        "STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION";
     bool applySessionState(const std::string& username);
+    // The sql_mode sent; tests give one the server refuses.
+    static std::string& sessionSqlMode();
 
   private:
     MYSQL* h_ = nullptr;

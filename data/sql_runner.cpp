@@ -26,6 +26,7 @@ struct FamilyState {
     std::string appliedUser;  // @username as set on this connection
     uint64_t lastInsertId = 0;
     bool brokenTxn = false;  // the connection was lost inside a transaction
+    bool refused = false;    // the server refused the session settings at the last connect
 };
 
 struct Names {
@@ -206,6 +207,7 @@ bool connectFamily(Family f) {
         if (p.server.empty() && p.user.empty()) return false;
         const std::string user = tlv::S().AUSER.usernev;
         st.brokenTxn = false;
+        st.refused = false;
         if (st.conn.open(p.server, p.user, p.password, "", user)) {
             st.appliedUser = user;
             ui::notifier().showDbError(false);
@@ -214,17 +216,19 @@ bool connectFamily(Family f) {
         if (!st.conn.isOpen()) return false;  // could not be opened: no retry
         unsigned err = st.conn.errorNumber();
         if (!connectionLost(err)) {
-            // The session state was refused: report it and carry on with the connection.
-            if (f == Family::Main) {
-                tlv::SQLLOG(
-                    "SQL_Connect/5. : Nem tudom beállítani az UTF8-at: " + st.conn.errorText(),
-                    kLog);
-            } else {
-                ui::error(st.conn.errorText() + "\nNem tudom beállítani az UTF8-at");
-            }
+            // The server refused the session settings (character set, sql_mode): a link
+            // without them would store text and numbers differently, so there is none.
+            const std::string why = st.conn.errorText();
+            tlv::SQLLOG(std::string(n.connect) + "/5. : Nem tudom beállítani az UTF8-at: " + why,
+                        kLog);
+            st.conn.close();
             st.appliedUser = "";
+            st.refused = true;
             ui::notifier().showDbError(false);
-            return true;
+            ui::error("Az adatbázis-szerver nem fogadta el a kapcsolat beállításait "
+                      "(karakterkészlet, sql_mode), ezért a program nem kapcsolódik:\n" +
+                      why + "\nNem tudom beállítani az UTF8-at");
+            return false;
         }
         // Lost while setting up: a fault; wait and try again.
         logFault(n.connect, 3, st.conn.errorText());
@@ -526,6 +530,7 @@ QueryResult run(Family f, std::string_view statement) {
                         return changeLostOnItsWay(f, st, sql, r);
                     break;
                 }
+                if (st.refused) break;  // told once; another pass would be refused alike
                 ui::notifier().showDbError(true);
                 int secs = recoveryWait(f, pass);
                 waitWithWindow(recoveryWindow(f, pass, secs), secs);

@@ -270,8 +270,9 @@ void FakeServer::route(const std::string& method, const std::string& pattern, Ha
                     setStatus(idx, f.status);
                     return;
                 case Failure::Mode::Drop:
-                    dropConnection(req);
+                    // Journalled before the client can see the drop.
                     setStatus(idx, -1);
+                    dropConnection(req);
                     return;
                 case Failure::Mode::Delay: {
                     // Held back in short steps, so stopping the server is not kept waiting.

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "common/codepage.h"
 #include "common/hashing.h"
 #include "common/text.h"
 #include "common/workdir.h"
@@ -70,7 +71,9 @@ void SZERVERINFO(int n) {
     if (n < 0 || n >= static_cast<int>(st.servers.size())) n = 0;
     const auto& e = st.servers[n];
     data::setCredentials(data::Family::Main, {e.server, e.database, e.user, e.password});
-    s.LDEV = e.database != "kordex_prod";
+    // Database names are matched without letter case when selected, so the test-session
+    // rule does the same: "Kordex_Prod" is production too.
+    s.LDEV = tlv::utf8Lower(tlv::trim(e.database)) != "kordex_prod";
     // Nobody is logged in on the new server yet.
     s.AUSER = tlv::User{};
     if (!data::SQL_CONNECT()) return;

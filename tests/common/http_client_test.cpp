@@ -2,6 +2,7 @@
 
 #include "common/http_client.h"
 #include "tests/support/fakes_runner.h"
+#include "tests/support/test_db.h"
 
 using testsupport::FakesRunner;
 using tlv::HttpClient;
@@ -121,13 +122,13 @@ TEST_F(HttpAgainstFakes, TimeOutDropAndRefusedConnectionAreTransportFailures) {
     EXPECT_EQ(dropped.status, 0);
     EXPECT_EQ(dropped.failure, HttpResponse::Failure::Transport);
     EXPECT_EQ(dropped.reply(), dropped.error);
-    EXPECT_EQ(fakes_->requestsTo(kLogin).back().status, -1);
+    auto logins = fakes_->requestsTo(kLogin, 2);
+    ASSERT_EQ(logins.size(), 2u);
+    EXPECT_EQ(logins.back().status, -1);
 
     // A port nobody listens on (the fakes' own after they stopped).
-    FakesRunner gone;
-    ASSERT_TRUE(gone.ok());
-    std::string deadUrl = gone.baseUrl() + kLogin;
-    gone.stop();
+    testsupport::HeldPort gone(false);  // nobody there: connections are refused
+    std::string deadUrl = gone.url() + kLogin;
     HttpResponse refused = c.get(deadUrl);
     EXPECT_FALSE(refused.ok);
     EXPECT_FALSE(refused.connected);

@@ -75,8 +75,9 @@ TEST_F(SqlFamilies, RecoveryWaitsFollowEachFamily) {
     };
     // The suite's database is shared: forget channels parameters an earlier test stored.
     ASSERT_FALSE(data::SQL("DELETE FROM rendszer WHERE Azonositonev LIKE 'Channels%'").NetErr());
+    testsupport::HeldPort nobody(false);
     for (const Case& c : cases) {
-        pointAll("127.0.0.1:1");  // nothing listens there
+        pointAll(nobody.server());  // connections are refused
         sleeps.clear();
         notes.clear();
         data::QueryResult r = data::run(c.family, "SELECT 42");

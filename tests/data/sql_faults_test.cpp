@@ -1,8 +1,5 @@
 // What the data layer does when the link to the server breaks, hangs or is misused.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -18,30 +15,6 @@ namespace {
 double secondsSince(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
-
-// A loopback port this test holds: listening (the kernel accepts connections that nobody
-// ever answers) or not (connections are refused). Nobody else can take it meanwhile.
-class HeldPort {
-  public:
-    explicit HeldPort(bool listening) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), len) == 0 &&
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-            port_ = ntohs(a.sin_port);
-        if (listening) ::listen(fd_, 8);
-    }
-    ~HeldPort() { ::close(fd_); }
-    std::string server() const { return "127.0.0.1:" + std::to_string(port_); }
-    int port() const { return port_; }
-
-  private:
-    int fd_ = -1;
-    int port_ = 0;
-};
 
 class SqlFaultTest : public SqlTest {
   protected:
@@ -133,7 +106,7 @@ TEST_F(SqlFaultTest, ALostLinkNeverDoublesAChangeButRecoversReads) {
 // A server that stops answering costs a bounded wait: the connect time-out for a server
 // that never greets, the read time-out for a statement that never returns.
 TEST_F(SqlFaultTest, AServerThatStopsAnsweringCostsNoMoreThanTheTimeOut) {
-    HeldPort silent(true);
+    testsupport::HeldPort silent(true);
     data::LinkOptions o;
     o.connectTimeout = 2;
     data::Connection c;
@@ -179,7 +152,7 @@ TEST_F(SqlFaultTest, TheRunnerIsNotReenteredWhileItWaitsInRecovery) {
             inner.push_back(data::SQL("SELECT 'belső' AS x"));
         }
     } ticking;  // replaces the fixture's notifier for this test
-    HeldPort refusing(false);
+    testsupport::HeldPort refusing(false);
     data::SQL_LOGOUT();
     data::Credentials c = data::credentials(data::Family::Main);
     c.server = refusing.server();
@@ -209,6 +182,24 @@ TEST_F(SqlFaultTest, TextIsConvertedValueByValue) {
     r = data::SQL("SELECT 'Győr' AS a, 'Gy\xF5r' AS b");
     EXPECT_EQ(r.FieldGet("a").trimmed(), "Győr");
     EXPECT_EQ(r.FieldGet("b").trimmed(), "Győr");
+}
+
+// A server that refuses the session settings gives no link at all (one that went on
+// without them would store text and numbers differently), and the clerk is told once.
+TEST_F(SqlFaultTest, ARefusedSessionSettingIsAFailedConnect) {
+    data::SQL_LOGOUT();
+    const std::string kept = data::Connection::sessionSqlMode();
+    data::Connection::sessionSqlMode() = "NO_SUCH_MODE";
+    EXPECT_FALSE(data::SQL_CONNECT());
+    EXPECT_FALSE(data::OSERVER().isOpen());
+    data::QueryResult r = data::SQL("SELECT 1");  // recovery meets the same refusal
+    data::Connection::sessionSqlMode() = kept;
+    EXPECT_TRUE(r.NetErr());
+    ASSERT_EQ(notes.messages().size(), 2u);  // once for the connect, once for the statement
+    EXPECT_NE(notes.messages()[0].find("sql_mode"), std::string::npos) << notes.messages()[0];
+    EXPECT_NE(notes.messages()[0].find("NO_SUCH_MODE"), std::string::npos);
+    EXPECT_TRUE(sleeps.empty());
+    EXPECT_TRUE(data::SQL_CONNECT());
 }
 
 // Encrypted links: made against the right CA, refused against a wrong one, and used by the

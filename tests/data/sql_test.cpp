@@ -272,7 +272,8 @@ TEST_F(SqlTest, DatabaseNamesAreComparedWithoutLetterCase) {
 TEST_F(SqlTest, AnUnreachableServerGivesAnEmptyFailedResultAfterSixPasses) {
     data::SQL_LOGOUT();
     data::Credentials c = data::credentials(data::Family::Main);
-    c.server = "127.0.0.1:1";  // nothing listens there
+    testsupport::HeldPort nobody(false);
+    c.server = nobody.server();  // connections are refused
     data::setCredentials(data::Family::Main, c);
     data::QueryResult r = data::SQL("SELECT 1");
     EXPECT_TRUE(r.NetErr());

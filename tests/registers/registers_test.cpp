@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "common/clock.h"
 #include "registers/devices.h"
 #include "registers/phones.h"
 #include "registers/references.h"
@@ -270,6 +271,12 @@ TEST_F(Registers, PickersReturnTheRowOrRefuse) {
 
 TEST_F(Registers, DeviceEditorStaysOpenForTheNextDevice) {
     fillRegisters();
+    // "Today" is the program's clock, pinned: the check below must not depend on the
+    // server's date staying the same across midnight.
+    tlv::Clock::setNow([] { return tlv::fromLocal(2025, 3, 14, 10, 0, 0); });
+    struct ClockReset {
+        ~ClockReset() { tlv::Clock::reset(); }
+    } clockReset;
     registers::DeviceEditorWindow w("");
     w.show();
     w.box("serial")->setText("SC2001");
@@ -286,7 +293,7 @@ TEST_F(Registers, DeviceEditorStaysOpenForTheNextDevice) {
     }
     EXPECT_EQ(w.savedCount(), 3);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM digits WHERE serial LIKE 'SC200_' AND digit_type_id=1 "
-                     "AND buy_date = CURDATE()"),
+                     "AND buy_date = '2025-03-14'"),
               "1");  // the first one kept today's date; the later ones were cleared
     // A serial that exists is refused.
     rec.clear();

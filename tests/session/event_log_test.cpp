@@ -70,7 +70,8 @@ TEST_F(EventLogTest, QuotesAndSubscriberIdsAreStoredVerbatim) {
 
 TEST_F(EventLogTest, AWriterWithoutADatabaseDoesNotFailItsCaller) {
     data::resetConnections();
-    data::setCredentials(data::Family::Main, {"127.0.0.1:1", "x", "u", "p"});
+    testsupport::HeldPort nobody(false);
+    data::setCredentials(data::Family::Main, {nobody.server(), "x", "u", "p"});
     tlv::Clock::setSleep([](int) {});
     session::ESEMENYNAPLO("Login", "Bejelentkezés");  // returns; nothing to assert but that
     tlv::Clock::reset();

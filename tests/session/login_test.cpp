@@ -221,9 +221,14 @@ TEST_F(LoginDb, WrongNameCaseOrPasswordFailsAndLeavesTheUserUnset) {
 }
 
 TEST_F(LoginDb, TestEnvironmentUnlessProductionDatabase) {
-    for (auto [dbname, dev] : {std::pair{"kordex_prod", false}, std::pair{"kordex_demo", true}}) {
-        session::loginState().servers = {{"1", "X", "127.0.0.1:1", dbname, "u", "p"}};
-        session::SZERVERINFO(0);  // unreachable port: only the flag matters here
+    // The data layer selects a database listed in other letter case as the same one, so
+    // "Kordex_Prod" is the production database too: never a test session on it.
+    testsupport::HeldPort nobody(false);
+    for (auto [dbname, dev] : {std::pair{"kordex_prod", false}, std::pair{"Kordex_Prod", false},
+                               std::pair{" KORDEX_PROD ", false}, std::pair{"kordex_demo", true},
+                               std::pair{"kordex_prod2", true}}) {
+        session::loginState().servers = {{"1", "X", nobody.server(), dbname, "u", "p"}};
+        session::SZERVERINFO(0);  // refused port: only the flag matters here
         EXPECT_EQ(tlv::S().LDEV, dev) << dbname;
     }
 }
@@ -231,13 +236,17 @@ TEST_F(LoginDb, TestEnvironmentUnlessProductionDatabase) {
 TEST_F(LoginDb, PasswordChangeWritesHashAndDate) {
     addUser("kata", "DATE_SUB(CURDATE(), INTERVAL 95 DAY)");
     loadUsers();
+    // The change is dated by the program's clock: compared on that side, never with the
+    // server's CURDATE(), which may already be tomorrow.
+    const std::string before = data::Date::today().iso();
     ASSERT_EQ(session::LOGINSTART(
                   "kata", "Titok1234",
                   [] { return session::changePassword("Titok1234", "Ujjelszo9", "Ujjelszo9"); }),
               session::LoginResult::Ok);
-    EXPECT_EQ(
-        db().conn().scalar("SELECT DATEDIFF(CURDATE(), pw_update) FROM users WHERE usernev='kata'"),
-        "0");
+    const std::string after = data::Date::today().iso();
+    const std::string stored =
+        db().conn().scalar("SELECT pw_update FROM users WHERE usernev='kata'").value_or("");
+    EXPECT_TRUE(stored == before || stored == after) << stored;
     EXPECT_EQ(tlv::S().AUSER.jelszo, tlv::SHA512SALT("Ujjelszo9", kSalt));
     EXPECT_TRUE(rec.saw("A jelszó meg lett változtatva!"));
     rec.clear();

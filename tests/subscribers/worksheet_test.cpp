@@ -135,10 +135,8 @@ TEST_F(WorksheetTest, StoryIsSentAsUtf8AndServicesOnlyWhenFlagged) {
 }
 
 TEST_F(WorksheetTest, ServerDownIsLoggedRaisedAsAlertAndToldToTheClerk) {
-    FakesRunner gone;
-    ASSERT_TRUE(gone.ok());
-    tlv::S().CTICKETINGWEBTESTSERVER = gone.baseUrl();
-    gone.stop();
+    testsupport::HeldPort gone(false);  // nobody there: connections are refused
+    tlv::S().CTICKETINGWEBTESTSERVER = gone.url();
 
     EXPECT_FALSE(subscribers::CREATE_WORKSHEET("4711", "12", "3", {}, "Nincs jel"));
     auto ev = events();

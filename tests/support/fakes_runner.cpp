@@ -192,6 +192,15 @@ std::vector<JournalEntry> FakesRunner::requestsTo(const std::string& path) const
     return out;
 }
 
+std::vector<JournalEntry> FakesRunner::requestsTo(const std::string& path, size_t atLeast) const {
+    auto out = requestsTo(path);
+    for (int i = 0; i < 500 && out.size() < atLeast; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        out = requestsTo(path);
+    }
+    return out;
+}
+
 bool FakesRunner::fail(const std::string& path, const std::string& mode, int arg, int times) {
     Fields f = {{"path", path}, {"mode", mode}, {"times", std::to_string(times)}};
     if (mode == "status") f.emplace_back("status", std::to_string(arg));

@@ -45,6 +45,9 @@ class FakesRunner {
     std::vector<JournalEntry> journal() const;
     // Journal entries of one path.
     std::vector<JournalEntry> requestsTo(const std::string& path) const;
+    // The same, once at least `atLeast` of them are there (the fake may write an entry just
+    // after the client has seen the answer or the dropped connection); waits up to 10 s.
+    std::vector<JournalEntry> requestsTo(const std::string& path, size_t atLeast) const;
     // mode "status" (arg: status), "delay" (arg: ms) or "drop"; times < 0: until cleared.
     bool fail(const std::string& path, const std::string& mode, int arg = 0, int times = -1);
     bool reset();

@@ -1,5 +1,7 @@
 #include "tests/support/test_db.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <array>
@@ -135,6 +137,20 @@ std::string readFile(const std::filesystem::path& p) {
     ss << in.rdbuf();
     return ss.str();
 }
+
+HeldPort::HeldPort(bool listening) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), len) == 0 &&
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        port_ = ntohs(a.sin_port);
+    if (listening) ::listen(fd_, 8);
+}
+
+HeldPort::~HeldPort() { ::close(fd_); }
 
 namespace {
 MisuseCapture*& activeCapture() {

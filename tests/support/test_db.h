@@ -71,6 +71,24 @@ private:
     std::filesystem::path path_;
 };
 
+// A loopback port the test holds for its whole life, so no other test can take it:
+// listening (the kernel accepts connections that nobody ever answers: a silent server) or
+// not (connections are refused: nobody there). Never "a free port, closed again".
+class HeldPort {
+public:
+    explicit HeldPort(bool listening);
+    ~HeldPort();
+    HeldPort(const HeldPort&) = delete;
+    HeldPort& operator=(const HeldPort&) = delete;
+    int port() const { return port_; }
+    std::string server() const { return "127.0.0.1:" + std::to_string(port_); }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
 // Misuse of the data layer (an unknown column, a wrong '?' count) fails the running test,
 // unless a MisuseCapture is alive: then it is recorded for the test to check.
 void installMisuseHandler();
