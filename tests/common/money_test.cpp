@@ -75,6 +75,11 @@ TEST(Vat, GrossAndNet) {
         {"1", "5", "1.05", "0.95", "1.05"},
         {"-1000", "27", "-1270", "-787.4", "-1270"},
         {"1000", "0", "1000", "1000", "1000"},
+        // VAT landing on half a fillér: rounded away from zero on both sides.
+        {"0.5", "27", "0.64", "0.39", "0.635"},
+        {"-0.5", "27", "-0.64", "-0.39", "-0.635"},
+        {"10.5", "5", "11.03", "10", "11.025"},
+        {"-10.5", "5", "-11.03", "-10", "-11.025"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(tlv::BRUTTO(D(c.amount), D(c.rate)).toString(), c.brutto) << c.amount;

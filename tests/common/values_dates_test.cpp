@@ -52,6 +52,17 @@ TEST(Values, Utf8Check) {
     EXPECT_FALSE(tlv::isUtf8("\xC0\xAF"));  // overlong form
 }
 
+// The one Windows-1250 codec: the Hungarian double-acute letters, a byte the code page
+// leaves undefined, and a character it does not have.
+TEST(Codepage, Windows1250BothWays) {
+    EXPECT_EQ(tlv::toWin1250("űŰőŐ"), "\xFB\xDB\xF5\xD5");
+    EXPECT_EQ(tlv::fromWin1250("\xFB\xDB\xF5\xD5"), "űŰőŐ");
+    EXPECT_EQ(tlv::fromWin1250("a\x81" "b"), "a\uFFFDb");  // 0x81 is undefined
+    EXPECT_EQ(tlv::toWin1250("ñ€ű"), "?\x80\xFB");      // ñ is not in the code page
+    // Mixed input: valid UTF-8 stays, each stray byte is read as Windows-1250.
+    EXPECT_EQ(tlv::fromMixedUtf8("Győr \xFBr"), "Győr űr");
+}
+
 TEST(Dates, TextForms) {
     PinnedClock clock(tlv::fromLocal(2021, 3, 4, 5, 6, 7));
     EXPECT_EQ(tlv::D2C(), "2021-03-04");

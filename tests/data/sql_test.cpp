@@ -253,6 +253,21 @@ TEST(SqlText, HuWinPrintsNumbersWithThePictureAndAllTheirDigits) {
     EXPECT_EQ(data::UTF8(" Győr "), "Győr");
 }
 
+// Minor units round halves away from zero, exactly (a double would make 2.675 → 267).
+TEST(SqlText, MinorUnitsRoundHalvesAwayFromZero) {
+    struct Case {
+        const char* decimal;
+        long long fillér;
+    };
+    for (Case c : {Case{"0.005", 1}, Case{"-0.005", -1}, Case{"0.0049", 0}, Case{"2.675", 268},
+                   Case{"-2.675", -268}, Case{"1.994999", 199}, Case{"12", 1200},
+                   Case{"-0.004", 0}}) {
+        EXPECT_EQ(Value::number(c.decimal).toMinorUnits(), c.fillér) << c.decimal;
+    }
+    EXPECT_EQ(Value::number("2.5").toMinorUnits(0), 3);
+    EXPECT_EQ(Value::number("-2.5").toMinorUnits(0), -3);
+}
+
 TEST_F(SqlTest, DatabaseNamesAreComparedWithoutLetterCase) {
     data::SQL_LOGOUT();
     data::Credentials c = data::credentials(data::Family::Main);

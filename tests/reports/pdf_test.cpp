@@ -9,6 +9,7 @@
 
 #include "common/clock.h"
 #include "common/session.h"
+#include "common/workdir.h"
 #include "reports/list_report.h"
 #include "reports/output.h"
 #include "reports/pdf_writer.h"
@@ -137,6 +138,43 @@ TEST_F(PdfTest, ExistingFileIsReplacedOnlyWhenTheClerkAgrees) {
     EXPECT_EQ(testsupport::readFile(file).substr(0, 5), "%PDF-");
     EXPECT_NE(testsupport::pdfToText(file).find("Lap: 1"), std::string::npos);
     EXPECT_TRUE(out.previews.empty());  // PDF mode shows no preview
+}
+
+// A document may turn a page to landscape: that page is 297 mm wide in the file, and text
+// placed near its right edge is there.
+TEST_F(PdfTest, ALandscapePageHasItsOwnSize) {
+    Document doc;
+    doc.text(20, 20, "Álló");
+    doc.setOrientation(Orientation::Landscape);
+    doc.startPage();
+    doc.text(20, 250, "Fekvő");
+    doc.finish();
+    const auto file = home.path() / "fekvo.pdf";
+    ASSERT_TRUE(writePdf(doc, file, reportPdfInfo("Fekvő", "")));
+    std::string info = run("pdfinfo -f 1 -l 2 '" + file.string() + "'");
+    EXPECT_NE(info.find("Page    1 size:  595.276 x 841.89 pts (A4)"), std::string::npos) << info;
+    EXPECT_NE(info.find("Page    2 size:  841.89 x 595.276 pts (A4)"), std::string::npos) << info;
+    auto word = wordBox(testsupport::pdfToBbox(file), "Fekvő");
+    ASSERT_TRUE(word);
+    EXPECT_NEAR(word->xMin, 250 * kPt, 1.0);
+    EXPECT_GT(word->xMin, 595.276);  // beyond a portrait page's edge
+}
+
+// Without the Liberation fonts (a workstation missing the package) the document is still
+// made, in the built-in Helvetica; only ő and ű may be lost.
+TEST_F(PdfTest, WithoutTheTrueTypeFontsTheDocumentIsStillMade) {
+    std::filesystem::create_directories(home.path() / "nincs-font");
+    tlv::InstallSettings::set("FONTDIR", (home.path() / "nincs-font").string());
+    Document doc;
+    doc.text(20, 20, "Számla összesen 1 270 Ft");
+    doc.finish();
+    const auto file = home.path() / "helvetica.pdf";
+    std::string error;
+    ASSERT_TRUE(writePdf(doc, file, reportPdfInfo("Számla", ""), &error)) << error;
+    EXPECT_NE(testsupport::pdfToText(file).find("Számla összesen 1 270 Ft"), std::string::npos);
+    std::string fonts = run("pdffonts '" + file.string() + "'");
+    EXPECT_NE(fonts.find("Helvetica"), std::string::npos) << fonts;
+    EXPECT_EQ(fonts.find("Liberation"), std::string::npos) << fonts;
 }
 
 TEST_F(PdfTest, UnwritableTargetSaysThePdfWasNotMade) {

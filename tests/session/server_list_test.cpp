@@ -118,3 +118,55 @@ TEST(ServerList, ARecordCountLargerThanTheFileIsRefused) {
     EXPECT_NE(f.error().find("10000"), std::string::npos) << f.error();
     EXPECT_TRUE(ServerListFile::read().empty());
 }
+
+namespace {
+
+// A server list written by an independent writer (tests/session/data, made once with the
+// key 8a9b8c9d8e): the current code must read it, and write the same bytes for the same
+// entry. A fault that cancels out between our own writer and reader would pass a round trip
+// but not this.
+TEST(ServerList, AGoldenFileWithAKnownKeyReadsBackAndIsWrittenAlike) {
+    testsupport::TempWorkDir home;
+    tlv::InstallSettings::set("ScrambleKey", "8a9b8c9d8e");
+    std::filesystem::create_directories(home.path() / "Rendszer");
+    const auto golden = std::filesystem::path(TLV_TESTS_DIR) / "session/data/server_golden.dbf";
+    std::filesystem::copy_file(golden, ServerListFile::path());
+
+    auto list = ServerListFile::read();
+    ASSERT_EQ(list.size(), 3u);  // record 3 is deleted
+    EXPECT_EQ(list[0].name, "Központ");
+    EXPECT_EQ(list[0].id, "2");
+    EXPECT_EQ(list[0].server, "10.0.0.5:3307");
+    EXPECT_EQ(list[0].database, "kordex_prod");
+    EXPECT_EQ(list[0].user, "tlv_iroda");
+    EXPECT_EQ(list[0].password, "Jelsz'ó6\"x");
+    EXPECT_EQ(list[2].name, "Teszt gép");
+    EXPECT_EQ(list[2].user, "Árvíz");
+    EXPECT_EQ(list[2].password, "Tűr~ő{1}");
+
+    // Record 2 written again by the program is byte for byte the golden one.
+    ASSERT_EQ(ServerListFile::save({"2", "Központ", "10.0.0.5:3307", "kordex_prod", "tlv_iroda",
+                                    "Jelsz'ó6\"x"}),
+              "");
+    const std::string want = testsupport::readFile(golden);
+    const std::string got = testsupport::readFile(ServerListFile::path());
+    ASSERT_EQ(got.size(), want.size());
+    EXPECT_EQ(got.substr(225 + 96, 96), want.substr(225 + 96, 96));
+}
+
+// With the key 8a…, "Š" (0x8A) scrambles to NUL and "Ş" (0xAA) to a blank in the first place:
+// neither could be read back, so they are refused, never stored.
+TEST(ServerList, AccentedCharactersThatWouldScrambleToBlankOrNulAreRefused) {
+    testsupport::TempWorkDir home;
+    tlv::InstallSettings::set("ScrambleKey", "8a9b8c9d8e");
+    EXPECT_FALSE(session::CRYPT("Šarló"));
+    EXPECT_FALSE(session::CRYPT("Şzép"));
+    EXPECT_TRUE(session::CRYPT("xŠ"));  // elsewhere the key byte differs
+    ASSERT_TRUE(session::CRYPT("Árvíztűrő"));
+    EXPECT_EQ(session::DECRYPT(*session::CRYPT("Árvíztűrő")), "Árvíztűrő");
+    EXPECT_NE(ServerListFile::save({"", "Új", "db", "kordex_x", "Šanyi", "p"}), "");
+    EXPECT_FALSE(std::filesystem::exists(ServerListFile::path()));  // nothing was written
+}
+
+}  // namespace
+
