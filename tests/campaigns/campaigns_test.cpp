@@ -11,19 +11,12 @@
 
 namespace {
 
-class CampaignsTest : public testsupport::DbTest {
+class CampaignsTest : public testsupport::SessionTest {
   protected:
+    CampaignsTest() : SessionTest({"campaigns"}, tlv::fromLocal(2024, 5, 6, 7, 8, 9)) {}
     void SetUp() override {
-        DbTest::SetUp();
-        ASSERT_TRUE(testsupport::freshSessionOn(db()));
-        ASSERT_FALSE(data::SQL("DELETE FROM campaigns").NetErr());
-        tlv::Clock::setNow([] { return tlv::fromLocal(2024, 5, 6, 7, 8, 9); });
+        SessionTest::SetUp();
         tlv::S().AUSER.usernev = "kovacs";
-    }
-    void TearDown() override {
-        tlv::Clock::reset();
-        data::resetConnections();
-        tlv::resetSession();
     }
     void row(long long sub, const char* name, const char* letter, int processed) {
         data::QueryResult r = data::SQL(data::sqlf(
@@ -32,7 +25,6 @@ class CampaignsTest : public testsupport::DbTest {
             sub, name, letter, processed));
         ASSERT_FALSE(r.NetErr()) << r.Error();
     }
-    ui::RecordingNotifier notes;
 };
 
 }  // namespace

@@ -3,10 +3,7 @@
 namespace fixtures {
 
 void RecipeTest::SetUp() {
-    DbTest::SetUp();
-    ASSERT_TRUE(testsupport::freshSessionOn(db()));
-    ASSERT_FALSE(data::SQL("DELETE FROM akcios").NetErr());
-    ASSERT_FALSE(data::SQL("DELETE FROM products").NetErr());
+    SessionTest::SetUp();
     bundle = insertProduct("Trió akció", 8, 1, "0");
     otherBundle = insertProduct("Duó akció", 8, 1, "0");
     A = insertProduct("Alap TV csomag", 1, 1, "4990");
@@ -17,10 +14,6 @@ void RecipeTest::SetUp() {
     notes.clear();
 }
 
-void RecipeTest::TearDown() {
-    data::resetConnections();
-    tlv::resetSession();
-}
 
 long long RecipeTest::insertProduct(const std::string& nev, int csoport, int status,
                                     const char* ft) {

@@ -15,10 +15,10 @@
 
 namespace fixtures {
 
-class RecipeTest : public testsupport::DbTest {
+class RecipeTest : public testsupport::SessionTest {
   protected:
+    RecipeTest() : SessionTest({"akcios", "products"}) {}
     void SetUp() override;
-    void TearDown() override;
 
     long long insertProduct(const std::string& nev, int csoport, int status, const char* ft);
     // Stores a recipe directly (not through the code under test).
@@ -29,9 +29,7 @@ class RecipeTest : public testsupport::DbTest {
 
     long long bundle = 0, otherBundle = 0, inactive = 0;
     long long A = 0, B = 0, C = 0, D = 0;
-    ui::RecordingNotifier notes;
     reports::RecordingOutput output;
-    testsupport::TempWorkDir home;
 };
 
 }  // namespace fixtures

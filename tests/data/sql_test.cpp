@@ -304,19 +304,7 @@ TEST_F(SqlTest, AnUnreachableServerGivesAnEmptyFailedResultAfterSixPasses) {
     EXPECT_NE(log.find("SQL WAIT: 100 sec..."), std::string::npos);
 }
 
-namespace {
-// A grid of n rows whose first cell is the row number.
-struct FakeGrid : data::GridRows {
-    std::vector<std::vector<std::string>> rows;
-    int current = 0, selected = 0;
-    int rowCount() const override { return static_cast<int>(rows.size()); }
-    int currentRow() const override { return current; }
-    std::string cell(int r, int c) const override { return rows[r - 1][c - 1]; }
-    void removeRow(int r) override { rows.erase(rows.begin() + (r - 1)); }
-    void selectRow(int r, int) override { selected = r; }
-    void focus() override {}
-};
-}  // namespace
+using FakeGrid = testsupport::StandInGrid;
 
 TEST_F(SqlTest, DeleteRecordAsksDeletesAndReselects) {
     ASSERT_FALSE(data::SQL("CREATE TABLE dr (Id INT PRIMARY KEY, nev VARCHAR(20))").NetErr());

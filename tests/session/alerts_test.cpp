@@ -25,24 +25,18 @@
 
 namespace {
 
-class Alerts : public testsupport::DbTest {
+class Alerts : public testsupport::SessionTest {
   protected:
+    Alerts() : SessionTest({"system_events"}, tlv::fromLocal(2024, 3, 5, 14, 7, 9)) {}
     void SetUp() override {
-        DbTest::SetUp();
-        tlv::resetSession();
-        data::resetConnections();
         session::forgetSubscriberTables();
-        ASSERT_TRUE(testsupport::useAsMainConnection(db()));
-        ASSERT_FALSE(data::SQL("DELETE FROM system_events").NetErr());
+        SessionTest::SetUp();
         tlv::S().AUSER.usernev = "kata";
         tlv::S().PROGNEV = "Dorvik Telvario 4.0.1";
-        tlv::Clock::setNow([] { return tlv::fromLocal(2024, 3, 5, 14, 7, 9); });
     }
     void TearDown() override {
-        tlv::Clock::reset();
         session::setDeskJump({});
-        data::resetConnections();
-        tlv::resetSession();
+        SessionTest::TearDown();
     }
     // Writes an event with every column given; returns its id.
     static long long event(const std::string& type, const std::string& msg,
@@ -61,8 +55,6 @@ class Alerts : public testsupport::DbTest {
             if (w.rows()[i].id == id) return static_cast<int>(i);
         return -1;
     }
-    ui::RecordingNotifier notes;
-    testsupport::TempWorkDir home;
 };
 
 }  // namespace

@@ -10,19 +10,9 @@
 
 namespace {
 
-class EventLogTest : public testsupport::DbTest {
+class EventLogTest : public testsupport::SessionTest {
   protected:
-    void SetUp() override {
-        DbTest::SetUp();
-        ASSERT_TRUE(testsupport::freshSessionOn(db()));
-        ASSERT_FALSE(data::SQL("DELETE FROM system_events").NetErr());
-    }
-    void TearDown() override {
-        data::resetConnections();
-        tlv::resetSession();
-    }
-    ui::RecordingNotifier notes;
-    testsupport::TempWorkDir home;
+    EventLogTest() : SessionTest({"system_events"}) {}
 };
 
 }  // namespace

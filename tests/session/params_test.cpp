@@ -21,18 +21,12 @@
 
 namespace {
 
-class Params : public testsupport::DbTest {
+class Params : public testsupport::SessionTest {
   protected:
+    Params() : SessionTest({"rendszer", "system_events"}) {}
     void SetUp() override {
-        DbTest::SetUp();
-        ASSERT_TRUE(testsupport::freshSessionOn(db()));
-        ASSERT_FALSE(data::SQL("DELETE FROM rendszer").NetErr());
-        ASSERT_FALSE(data::SQL("DELETE FROM system_events").NetErr());
+        SessionTest::SetUp();
         tlv::S().AUSER.usernev = "admin";
-    }
-    void TearDown() override {
-        data::resetConnections();
-        tlv::resetSession();
     }
     static std::string count(const std::string& where) {
         return data::SQL("SELECT COUNT(*) AS n FROM rendszer WHERE " + where).FieldGet("n").str();
@@ -42,8 +36,6 @@ class Params : public testsupport::DbTest {
         for (const auto& r : rows) s += (s.empty() ? "" : ",") + r.azonositonev;
         return s;
     }
-    ui::RecordingNotifier notes;
-    testsupport::TempWorkDir home;
 };
 
 }  // namespace

@@ -23,8 +23,9 @@ struct Event {
     std::string modul, msg, sub_id, type;
 };
 
-class WorksheetTest : public testsupport::DbTest {
+class WorksheetTest : public testsupport::SessionTest {
   protected:
+    WorksheetTest() : SessionTest({"system_events"}) {}
     static void SetUpTestSuite() {
         DbTest::SetUpTestSuite();
         fakes_ = new FakesRunner({"--set", "ticketing.user=diszpecser@kabel.test", "--set",
@@ -36,11 +37,9 @@ class WorksheetTest : public testsupport::DbTest {
         DbTest::TearDownTestSuite();
     }
     void SetUp() override {
-        DbTest::SetUp();
+        SessionTest::SetUp();
         ASSERT_TRUE(fakes_->ok()) << fakes_->error();
         ASSERT_TRUE(fakes_->reset());
-        ASSERT_TRUE(testsupport::freshSessionOn(db()));
-        ASSERT_FALSE(data::SQL("DELETE FROM system_events").NetErr());
         auto& s = tlv::S();
         s.AUSER.usernev = "kovacs";
         s.LDEV = true;
@@ -48,10 +47,6 @@ class WorksheetTest : public testsupport::DbTest {
         s.CTICKETINGWEBSERVER = "http://127.0.0.1:9";  // production must not be touched
         s.CTICKETINGPOSTUSER = "diszpecser@kabel.test";
         s.CTICKETINGPOSTPASSWORD = "Ti'tok&1";
-    }
-    void TearDown() override {
-        data::resetConnections();
-        tlv::resetSession();
     }
     std::vector<Event> events() {
         std::vector<Event> out;
@@ -71,8 +66,6 @@ class WorksheetTest : public testsupport::DbTest {
         return t;
     }
 
-    ui::RecordingNotifier notes;
-    testsupport::TempWorkDir home;
     static FakesRunner* fakes_;
 };
 FakesRunner* WorksheetTest::fakes_ = nullptr;

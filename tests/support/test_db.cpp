@@ -99,6 +99,22 @@ void DbTest::SetUpTestSuite() { db_ = std::make_unique<TestDatabase>(); }
 void DbTest::TearDownTestSuite() { db_.reset(); }
 void DbTest::SetUp() { ASSERT_TRUE(db_ && db_->ok()) << (db_ ? db_->error() : "no database"); }
 
+void SessionTest::SetUp() {
+    DbTest::SetUp();
+    ASSERT_TRUE(freshSessionOn(db()));
+    for (const auto& t : tables_)
+        ASSERT_TRUE(db().conn().exec("DELETE FROM " + data::quoteName(t)))
+            << t << ": " << db().conn().errorText();
+    const tlv::TimePoint pinned = now_.value_or(std::chrono::system_clock::now());
+    tlv::Clock::setNow([pinned] { return pinned; });
+}
+
+void SessionTest::TearDown() {
+    tlv::Clock::reset();
+    data::resetConnections();
+    tlv::resetSession();
+}
+
 TempWorkDir::TempWorkDir() {
     char tmpl[] = "/tmp/tlvhome-XXXXXX";
     path_ = ::mkdtemp(tmpl);

@@ -5,10 +5,14 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/clock.h"
 #include "data/connection.h"
+#include "data/record_delete.h"
+#include "ui/recording_notifier.h"
 
 namespace testsupport {
 
@@ -89,6 +93,20 @@ private:
     int port_ = 0;
 };
 
+// A stand-in for a grid on screen, for the delete helpers: rows of cells (1-based from
+// outside), the selected row, what was selected last.
+struct StandInGrid : data::GridRows {
+    std::vector<std::vector<std::string>> rows;
+    int current = 0;   // 0: nothing selected
+    int selected = 0;  // the row selectRow chose last
+    int rowCount() const override { return static_cast<int>(rows.size()); }
+    int currentRow() const override { return current; }
+    std::string cell(int r, int c) const override { return rows[r - 1][c - 1]; }
+    void removeRow(int r) override { rows.erase(rows.begin() + (r - 1)); }
+    void selectRow(int r, int) override { selected = r; }
+    void focus() override {}
+};
+
 // Misuse of the data layer (an unknown column, a wrong '?' count) fails the running test,
 // unless a MisuseCapture is alive: then it is recorded for the test to check.
 void installMisuseHandler();
@@ -97,6 +115,26 @@ public:
     MisuseCapture();
     ~MisuseCapture();
     std::vector<std::string> reports;
+};
+
+// The common start of a database suite's test: a temporary work folder, a recording
+// notifier, a fresh session whose main connection is the suite's database, the given tables
+// emptied and "now" pinned (to the given moment, else to the real time at the start, so the
+// date stays one across a slow test). Everything is put back after the test.
+class SessionTest : public DbTest {
+protected:
+    explicit SessionTest(std::vector<std::string> tablesToClear = {},
+                         std::optional<tlv::TimePoint> now = std::nullopt)
+        : tables_(std::move(tablesToClear)), now_(now) {}
+    void SetUp() override;
+    void TearDown() override;
+
+    TempWorkDir home;
+    ui::RecordingNotifier notes;
+
+private:
+    std::vector<std::string> tables_;
+    std::optional<tlv::TimePoint> now_;
 };
 
 // Text of a PDF file as pdftotext prints it (-layout, or raw with -bbox for positions).
