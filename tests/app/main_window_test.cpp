@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <fstream>
@@ -80,6 +81,31 @@ TEST_F(MainMenu, AdministratorEntriesCheckTheUserWhenTriggered) {
     if (app::conditionMet(app::Condition::Administrator)) ++opened;
     EXPECT_EQ(opened, 0);
     EXPECT_EQ(rec.messages().back(), "Ezt a funkciót csak a rendszergazda használhatja!");
+}
+
+// Triggered from the menu bar itself: an entry the user may use does its work, a refused
+// one says why and opens nothing (no window, no password question, no database call).
+TEST_F(MainMenu, TriggeredEntriesOpenOnlyWhatTheUserMayUse) {
+    app::MainWindow w;
+    tlv::S().PROGNEV = "Dorvik Telvario 4.0.1";
+    w.entry("INFO/Névjegy")->trigger();
+    ASSERT_EQ(rec.messages().size(), 1u);
+    EXPECT_EQ(rec.entries().back().title, "Névjegy");
+    EXPECT_EQ(rec.messages()[0].rfind("Dorvik Telvario 4.0.1\r\n", 0), 0u);
+
+    tlv::S().AUSER = {"3", "feri", "", "", "00110021", 0};
+    const auto before = QApplication::topLevelWidgets().size();
+    rec.clear();
+    for (const char* entry : {"ADMIN/Felhasználók", "ADMIN/Cégadatok, paraméterek...",
+                              "ADMIN/Információs adatok...", "ADMIN/Eseménynapló"}) {
+        QAction* a = w.entry(entry);
+        ASSERT_TRUE(a) << entry;
+        a->trigger();
+    }
+    EXPECT_EQ(rec.messages(),
+              (std::vector<std::string>(4, "Ezt a funkciót csak a rendszergazda használhatja!")));
+    EXPECT_EQ(rec.entries().size(), 4u);  // no question, no input box either
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), before);
 }
 
 }  // namespace
