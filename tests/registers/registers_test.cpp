@@ -339,7 +339,10 @@ TEST_F(Registers, StreetsReuseTheSessionConnection) {
     data::OSERVER().close();  // a dead connection is opened again
     ASSERT_TRUE(registers::ensureMainConnection());
     EXPECT_TRUE(data::OSERVER().isOpen());
-    EXPECT_EQ(scalar("SELECT 1"), "1");
+    // The program's own link answers again, on the suite's database.
+    EXPECT_EQ(data::OSERVER().scalar("SELECT DATABASE()"), db().name());
+    data::QueryResult r = data::SQL("SELECT COUNT(*) AS n FROM streets");
+    EXPECT_FALSE(r.NetErr()) << r.Error();
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 // Grid print and the spreadsheet exports, read back from the files they write.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <regex>
 
 #include "common/clock.h"
 #include "common/session.h"
 #include "reports/grid_export.h"
 #include "reports/grid_print.h"
 #include "reports/output.h"
+#include "reports/pdf_writer.h"
 #include "reports/recording_backend.h"
 #include "tests/support/test_db.h"
 #include "ui/recording_notifier.h"
@@ -58,15 +61,34 @@ TEST_F(GridTest, ColumnPositionsFollowTheWidestCell) {
     EXPECT_EQ(out.previews[0].job.printer, "Teszt nyomtató");
     RecordingBackend rec(*doc);
 
-    const double nameCol = 20 + PRINTLEN("        305", 7, "Arial") + 5;
-    const double zipCol = nameCol + PRINTLEN("Hódmezővásárhely", 7, "Arial") + 5;
-    EXPECT_EQ(OSZLOPPOZ({grid.row(0), grid.row(1), grid.row(2)}, 20),
-              (std::vector<double>{20, nameCol, zipCol}));
+    // Measured on the printed page (poppler reads the PDF with the font's own metrics): each
+    // column starts 5 mm after the widest cell of the column before it ends.
+    const auto pdf = home.path() / "racs.pdf";
+    ASSERT_TRUE(writePdf(*doc, pdf, reportPdfInfo("Települések", "")));
+    const std::string bbox = testsupport::pdfToBbox(pdf);
+    constexpr double kPt = 72.0 / 25.4;
+    auto box = [&](const std::string& word) {
+        std::smatch m;
+        std::regex re("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"[^>]*>" +
+                      word + "</word>");
+        EXPECT_TRUE(std::regex_search(bbox, m, re)) << word;
+        return std::pair<double, double>{std::stod(m[1]) / kPt, std::stod(m[2]) / kPt};
+    };
+    const double widestId = box("305").second, widestName = box("Hódmezővásárhely").second;
+    EXPECT_NEAR(box("Szeged").first, widestId + 5, 0.3);
+    EXPECT_NEAR(box("6720").first, widestName + 5, 0.3);
+    EXPECT_NEAR(box("2162").first, box("6720").first, 0.01);
+    const double nameCol = box("Szeged").first, zipCol = box("6720").first;
     // Titles are not measured: "Irányítószám" is wider than "6720" but the next column would
     // not move; the title sits at its column.
-    EXPECT_EQ(rec.at(1, 30, zipCol)->text, "Irányítószám");
-    EXPECT_EQ(rec.at(1, 35, nameCol)->text, "Szeged");
-    EXPECT_EQ(rec.at(1, 45, zipCol)->text, "2162");
+    auto at = [&](double row, double col) -> std::string {
+        for (const auto& t : rec.onPage(1))
+            if (std::abs(t.row - row) < 0.01 && std::abs(t.x - col) < 0.3) return t.text;
+        return "";
+    };
+    EXPECT_EQ(at(30, zipCol), "Irányítószám");
+    EXPECT_EQ(at(35, nameCol), "Szeged");
+    EXPECT_EQ(at(45, zipCol), "2162");
     EXPECT_EQ(rec.at(1, 20, 200)->text, "1. Oldal");
     EXPECT_EQ(rec.at(1, 25, 105)->text, "Települések");
     EXPECT_EQ(rec.rulesAt(1, 33).size(), 1u);
