@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/row_id.h"
+
 namespace campaigns {
 
 // Values of campaigns.processed.
@@ -15,19 +17,19 @@ inline constexpr int kProcessedAtDesk = 2;
 
 // The subscriber has a campaign row (the desk enables "Kampány feldolg!"); nullopt when the
 // query failed.
-std::optional<bool> hasCampaign(long long subId);
+std::optional<bool> hasCampaign(tlv::RowId subId);
 
 // The subscriber has an unprocessed circular-letter row ("Altalanos" or "TlvNelkul"): the
 // fee-item editor warns about it. nullopt when the query failed.
-std::optional<bool> hasOpenLetterCampaign(long long subId);
+std::optional<bool> hasOpenLetterCampaign(tlv::RowId subId);
 
 // Sets the subscriber's unprocessed rows processed at the desk, with the time (tlv::Clock)
 // and the login name. Returns the number of rows set; nullopt when the update failed (the
 // clerk has been told).
-std::optional<long long> markProcessedAtDesk(long long subId);
+std::optional<long long> markProcessedAtDesk(tlv::RowId subId);
 
 struct OpenCampaignSubscriber {
-    long long subId = 0;
+    tlv::RowId subId = 0;
     std::string subName;
     std::string cityName;
     std::string streetName;

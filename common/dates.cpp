@@ -2,6 +2,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+
+#include "common/text.h"
 
 namespace tlv {
 
@@ -16,9 +19,36 @@ Ymd orToday(const Ymd& d) {
 }
 }  // namespace
 
-Ymd Ymd::today() {
+Date Date::today() {
     LocalTime t = toLocal(Clock::now());
     return {t.year, t.month, t.day};
+}
+
+std::string Date::text() const {
+    return empty() ? "" : fmt("%04d.%02d.%02d", year, month, day);
+}
+
+std::string Date::iso() const {
+    return empty() ? "" : fmt("%04d-%02d-%02d", year, month, day);
+}
+
+Date Date::parse(std::string_view s) {
+    std::string t = trim(s);
+    auto blank = t.find(' ');
+    if (blank != std::string::npos) t = t.substr(0, blank);
+    std::string digits;
+    for (char c : t) {
+        if (c >= '0' && c <= '9') {
+            digits += c;
+        } else if (c != '.' && c != '-' && c != '/') {
+            return {};
+        }
+    }
+    if (digits.size() != 8) return {};
+    Date d{std::atoi(digits.substr(0, 4).c_str()), std::atoi(digits.substr(4, 2).c_str()),
+           std::atoi(digits.substr(6, 2).c_str())};
+    if (d.year == 0 || d.month < 1 || d.month > 12 || d.day < 1 || d.day > 31) return {};
+    return d;
 }
 
 int daysInMonth(int year, int month) {

@@ -8,22 +8,26 @@
 
 namespace tlv {
 
-// A calendar date as these functions take it. Any type with year/month/day members
-// (data::Date among them) converts to it; year 0 is the empty date.
-struct Ymd {
+// The program's one calendar date: database values (data::Date), bank files, and the
+// functions below. Year 0 is the empty date.
+struct Date {
     int year = 0, month = 0, day = 0;
-    Ymd() = default;
-    Ymd(int y, int m, int d) : year(y), month(m), day(d) {}
-    template <class D>
-    requires requires(const D& d) {
-        d.year;
-        d.month;
-        d.day;
-    }
-    Ymd(const D& d) : year(d.year), month(d.month), day(d.day) {}
+    Date() = default;
+    Date(int y, int m, int d) : year(y), month(m), day(d) {}
     bool empty() const { return year == 0; }
-    static Ymd today();
+    // "yyyy.mm.dd", "" for the empty date.
+    std::string text() const;
+    // "yyyy-mm-dd", "" for the empty date.
+    std::string iso() const;
+    // Accepts yyyy.mm.dd, yyyy-mm-dd and yyyymmdd (a time part after a blank is ignored);
+    // anything else, and the zero date, gives the empty date.
+    static Date parse(std::string_view s);
+    // Today by tlv::Clock.
+    static Date today();
+    bool operator==(const Date&) const = default;
 };
+// The name these functions have always taken it by.
+using Ymd = Date;
 
 int daysInMonth(int year, int month);
 

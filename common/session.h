@@ -56,19 +56,10 @@ struct Session {
         CHFCSMARTCONNPASSWORD;
     std::string CKSAENDPOINTURL, CKSAENDPOINTURL2;
 
-    bool LGLOBALNAVONLINELOCK = false, LGLOBALNAVERROR = false, LGLOBALNAVWARNING = false;
-    std::string CNAVPREFIXFORSYSTEMTEXT;
-    std::string CNAVENDPOINTURL, CNAVUSERNAME, CNAVPASSWORD, CNAVSIGNKEY, CKEYEXCHANGE,
-        CNAVTAXNUMBER, CNAVXMLTAXPAYERID, CNAVXMLVATCODE, CNAVXMLCOUNTYCODE, CNAVXMLSUPPLIERNAME,
-        CNAVXMLCOUNTRYCODE, CNAVXMLPOSTALCODE, CNAVXMLCITY, CNAVXMLSTREETNAME,
-        CNAVXMLPUBLICPLACECATEGORY, CNAVXMLNUMBER, CNAVXMLFLOOR, CNAVXMLDOOR,
-        CNAVXMLSUPPLIERBANKACCOUNTNUMBER, CSOFTWARE;
-    std::string CNAVBIZSZAMTOLNAGYOBB, CNAVDATUMTOLNAGYOBB;
+    // A tax-authority report is running: invoice screens cannot be closed meanwhile. The
+    // online-invoice client keeps its own settings and state (taxauthority::NAV()).
+    bool LGLOBALNAVONLINELOCK = false;
     std::array<int, 4> ATIMEOUT{30000, 30000, 30000, 30000};
-    std::vector<std::string> AHEADERDATA;
-    std::string CFUNCCODE, CERRORCODE, CMESSAGE, CNAVTOKEN, CNAVTOKENVALIDFROM,
-        CNAVTOKENVALIDTO;
-    std::vector<std::string> ATOKEN, ATAXPAYER;
 
     int NTMPFILEID = 0;
     std::vector<std::string> CEGTOMB;  // name, address, tax number, bank account, e-mail, phone

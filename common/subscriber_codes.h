@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/row_id.h"
+
 namespace tlv {
 
 // The digits followed by their Luhn (mod 10) check digit; a non-digit counts as 0.
@@ -17,7 +19,7 @@ bool CHECKLUHN(std::string_view code);
 std::string GETNUMFROMLUHN(std::string_view code);
 // The 8-digit subscriber code: "1" + the last 6 digits of the id + Luhn digit.
 std::string SUBID2LUHN(std::string_view id);
-std::string SUBID2LUHN(long long id);
+std::string SUBID2LUHN(RowId id);
 // The id in a subscriber code (characters 2-7) without leading zeros.
 std::string GETIDFROMLUHN(std::string_view code);
 

@@ -32,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/dates.h"
 #include "common/decimal.h"
 #include "data/connection.h"
 
@@ -39,20 +40,8 @@ namespace data {
 
 // ---------------------------------------------------------------------------------------
 // Dates
-struct Date {
-    int year = 0, month = 0, day = 0;
-    bool empty() const { return year == 0; }
-    // "yyyy.mm.dd", "" for the empty date.
-    std::string text() const;
-    // "yyyy-mm-dd", "" for the empty date.
-    std::string iso() const;
-    // Accepts yyyy.mm.dd, yyyy-mm-dd and yyyymmdd (a time part after a blank is ignored);
-    // anything else, and the zero date, gives the empty date.
-    static Date parse(std::string_view s);
-    // Today by tlv::Clock.
-    static Date today();
-    bool operator==(const Date&) const = default;
-};
+// The common date (common/dates.h): "yyyy.mm.dd" text(), iso(), parse(), today().
+using Date = tlv::Date;
 
 // ---------------------------------------------------------------------------------------
 // One typed value: what FieldGet returns and what statement helpers take.

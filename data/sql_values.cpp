@@ -14,47 +14,6 @@
 namespace data {
 
 // ---------------------------------------------------------------------------------------
-// Date
-
-std::string Date::text() const {
-    if (empty()) return "";
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d.%02d.%02d", year, month, day);
-    return buf;
-}
-
-std::string Date::iso() const {
-    if (empty()) return "";
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", year, month, day);
-    return buf;
-}
-
-Date Date::parse(std::string_view s) {
-    std::string t = tlv::trim(s);
-    auto blank = t.find(' ');
-    if (blank != std::string::npos) t = t.substr(0, blank);
-    std::string digits;
-    for (char c : t) {
-        if (c >= '0' && c <= '9') {
-            digits += c;
-        } else if (c != '.' && c != '-' && c != '/') {
-            return {};
-        }
-    }
-    if (digits.size() != 8) return {};
-    Date d{std::atoi(digits.substr(0, 4).c_str()), std::atoi(digits.substr(4, 2).c_str()),
-           std::atoi(digits.substr(6, 2).c_str())};
-    if (d.year == 0 || d.month < 1 || d.month > 12 || d.day < 1 || d.day > 31) return {};
-    return d;
-}
-
-Date Date::today() {
-    tlv::LocalTime t = tlv::toLocal(tlv::Clock::now());
-    return {t.year, t.month, t.day};
-}
-
-// ---------------------------------------------------------------------------------------
 // Value
 
 namespace {

@@ -165,10 +165,10 @@ bool hasWrongLength(BankFormat format, const RecordLine& line) {
 
 namespace {
 
-FileHeader headerWithDate(std::optional<BankDate> date, bool lengthOk) {
+FileHeader headerWithDate(std::optional<tlv::Date> date, bool lengthOk) {
     FileHeader h;
     h.date = date;
-    h.dateText = date ? date->dotted() + "." : "-";
+    h.dateText = date ? date->text() + "." : "-";
     h.lengthOk = lengthOk;
     return h;
 }
@@ -241,11 +241,11 @@ std::string otpExportBankOf(const RecordLine& header, const StatementAccounts& a
 
 namespace {
 
-std::optional<int> parseId(std::string_view s) {
+std::optional<tlv::RowId> parseId(std::string_view s) {
     const std::string t = tlv::trim(s);
     if (t.empty() || !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
-    return std::stoi(t);
+    return std::stoll(t);
 }
 
 std::string trimmed(const RecordLine& l, int from, int to) {
@@ -254,8 +254,8 @@ std::string trimmed(const RecordLine& l, int from, int to) {
 
 }  // namespace
 
-std::optional<BankDate> StatementRecord::depositDate() const {
-    return amount && *amount < 0 ? debitValueDate : creditValueDate;
+std::optional<tlv::Date> StatementRecord::depositDate() const {
+    return amount && amount->isNegative() ? debitValueDate : creditValueDate;
 }
 
 std::string StatementRecord::listDate() const {
@@ -282,7 +282,7 @@ StatementRecord parseStatement(const RecordLine& l) {
     return r;
 }
 
-std::optional<BankDate> DirectDebitRecord::depositDate(const BankDate& importDay) const {
+std::optional<tlv::Date> DirectDebitRecord::depositDate(const tlv::Date& importDay) const {
     if (debitDate) return debitDate;
     if (tlv::trim(debitDateField).empty()) return importDay;
     return std::nullopt;
@@ -316,7 +316,7 @@ PostalChequeRecord parsePostalCheque(const RecordLine& l) {
 }
 
 DepositValues depositValuesOf(BankFormat format, const RecordLine& line,
-                              const BankDate& importDay) {
+                              const tlv::Date& importDay) {
     DepositValues v;
     switch (format) {
         case BankFormat::Statement: {
@@ -404,7 +404,7 @@ std::string noteOf(const FieldDef& f, const RecordLine& line, const std::string&
             return f.note;
         case NoteKind::AfterForints: {
             const auto ft = parseForints(line.bytes(f.refFrom, f.refTo));
-            return (ft ? std::to_string(*ft) : trimmed(line, f.refFrom, f.refTo)) + f.note;
+            return (ft ? ft->toString() : trimmed(line, f.refFrom, f.refTo)) + f.note;
         }
         case NoteKind::BeforeField:
             return f.note + line.field(f.refFrom, f.refTo);

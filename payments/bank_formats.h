@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/row_id.h"
 #include "payments/bank_record.h"
 
 namespace payments {
@@ -73,7 +74,7 @@ LineKind classifyLine(BankFormat format, int index, const RecordLine& line);
 bool hasWrongLength(BankFormat format, const RecordLine& line);
 
 struct FileHeader {
-    std::optional<BankDate> date;  // statement / processing date
+    std::optional<tlv::Date> date;  // statement / processing date
     std::string dateText;          // "yyyy.mm.dd." as the file list shows it; "-" when invalid
     bool lengthOk = true;
     std::string flag;  // appended to the file name in the file list; empty when fine
@@ -99,18 +100,18 @@ std::string otpExportBankOf(const RecordLine& header, const StatementAccounts& a
 struct StatementRecord {
     std::string transactionType;              // 3–8
     std::string stmRecordId;                  // 9–23, trimmed
-    std::optional<int64_t> amount;            // 24–37: signed whole forints
+    std::optional<tlv::Decimal> amount;       // 24–37: signed whole forints
     int fillers = 0;                          // 38–39
     bool outgoing = false;                    // "-" at 24
     std::string currency;                     // 40–42
     std::string payerName;                    // 183–322
     std::string payerAccount;                 // 323–356
     std::string remittance;                   // 357–496
-    std::optional<BankDate> creditValueDate;  // 868–875
-    std::optional<BankDate> debitValueDate;   // 919–926
+    std::optional<tlv::Date> creditValueDate;  // 868–875
+    std::optional<tlv::Date> debitValueDate;   // 919–926
 
     // The deposit's date: the credit value date, the debit value date for an outgoing one.
-    std::optional<BankDate> depositDate() const;
+    std::optional<tlv::Date> depositDate() const;
     // The date the processing list shows: credit value date, else debit value date, else "-".
     std::string listDate() const;
 };
@@ -118,28 +119,28 @@ struct StatementRecord {
 struct DirectDebitRecord {
     bool item = false;                   // a result item ("02")
     std::string itemNo;                  // 3–8
-    std::optional<int64_t> amount;       // 9–18
+    std::optional<tlv::Decimal> amount;       // 9–18
     std::string reasonCode;              // 27–28: "00" collected, a reason code, or "NO"
-    std::optional<BankDate> answerDate;  // 29–36
-    std::optional<BankDate> debitDate;   // 37–44
+    std::optional<tlv::Date> answerDate;  // 29–36
+    std::optional<tlv::Date> debitDate;   // 37–44
     std::string debitDateField;          // 37–44 as written
     std::string customerRef;             // 103–126, trimmed
-    std::optional<int> subId;            // 105–110
+    std::optional<tlv::RowId> subId;     // 105–110
 
     bool collected() const { return reasonCode == "00"; }
     // Blank debit date (a rejected item): the import day; an unreadable one: none.
-    std::optional<BankDate> depositDate(const BankDate& importDay) const;
+    std::optional<tlv::Date> depositDate(const tlv::Date& importDay) const;
 };
 
 struct PostalChequeRecord {
     std::string payerCode;                  // 37–60, trimmed
-    std::optional<int> subId;               // 54–59
+    std::optional<tlv::RowId> subId;        // 54–59
     std::string errorFlag;                  // 61
-    std::optional<int64_t> amount;          // 62–70
-    std::optional<BankDate> paymentDate;    // 75–80 (yymmdd)
+    std::optional<tlv::Decimal> amount;          // 62–70
+    std::optional<tlv::Date> paymentDate;    // 75–80 (yymmdd)
     std::string stmRecordId;                // 96–111, trimmed
-    std::optional<BankDate> processedDate;  // 112–119
-    std::optional<BankDate> depositDate;    // 120–127
+    std::optional<tlv::Date> processedDate;  // 112–119
+    std::optional<tlv::Date> depositDate;    // 120–127
 };
 
 StatementRecord parseStatement(const RecordLine& line);
@@ -151,11 +152,11 @@ PostalChequeRecord parsePostalCheque(const RecordLine& line);
 // written as NULL, never as a made-up 0 or date.
 struct DepositValues {
     std::string stmRecordId;
-    std::optional<int64_t> amount;
-    std::optional<BankDate> depositDate;
+    std::optional<tlv::Decimal> amount;
+    std::optional<tlv::Date> depositDate;
 };
 
-DepositValues depositValuesOf(BankFormat format, const RecordLine& line, const BankDate& importDay);
+DepositValues depositValuesOf(BankFormat format, const RecordLine& line, const tlv::Date& importDay);
 
 // ---- Direct-debit reasons --------------------------------------------------------------
 

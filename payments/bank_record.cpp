@@ -37,18 +37,6 @@ std::string RecordLine::utf8() const {
     return tlv::fromWin1250(bytes_);
 }
 
-std::string BankDate::dotted() const {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d.%02d.%02d", year, month, day);
-    return buf;
-}
-
-std::string BankDate::iso() const {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", year, month, day);
-    return buf;
-}
-
 namespace {
 
 bool allDigits(std::string_view s) {
@@ -64,29 +52,29 @@ int toInt(std::string_view s) {
     return v;
 }
 
-std::optional<BankDate> makeDate(int y, int m, int d) {
+std::optional<tlv::Date> makeDate(int y, int m, int d) {
     if (y < 1900 || m < 1 || m > 12 || d < 1 || d > tlv::daysInMonth(y, m)) return std::nullopt;
-    return BankDate{y, m, d};
+    return tlv::Date{y, m, d};
 }
 
 }  // namespace
 
-std::optional<BankDate> parseYyyymmdd(std::string_view text) {
+std::optional<tlv::Date> parseYyyymmdd(std::string_view text) {
     if (text.size() != 8 || !allDigits(text)) return std::nullopt;
     return makeDate(toInt(text.substr(0, 4)), toInt(text.substr(4, 2)), toInt(text.substr(6, 2)));
 }
 
-std::optional<BankDate> parseYymmdd(std::string_view text) {
+std::optional<tlv::Date> parseYymmdd(std::string_view text) {
     if (text.size() != 6 || !allDigits(text)) return std::nullopt;
     return makeDate(2000 + toInt(text.substr(0, 2)), toInt(text.substr(2, 2)),
                     toInt(text.substr(4, 2)));
 }
 
-std::string dateText(const std::optional<BankDate>& d) {
-    return d ? d->dotted() : "-";
+std::string dateText(const std::optional<tlv::Date>& d) {
+    return d ? d->text() : "-";
 }
 
-std::optional<int64_t> parseForints(std::string_view text) {
+std::optional<tlv::Decimal> parseForints(std::string_view text) {
     const std::string t = tlv::trim(text);
     std::string_view s = t;
     bool negative = false;
@@ -94,11 +82,9 @@ std::optional<int64_t> parseForints(std::string_view text) {
         negative = s[0] == '-';
         s.remove_prefix(1);
     }
-    // 18 digits always fit in int64; no bank field is that wide.
-    if (!allDigits(s) || s.size() > 18) return std::nullopt;
-    int64_t v = 0;
-    for (char c : s) v = v * 10 + (c - '0');
-    return negative ? -v : v;
+    if (!allDigits(s)) return std::nullopt;
+    // Decimal::parse refuses a number too large to hold instead of wrapping it.
+    return tlv::Decimal::parse((negative ? "-" : "") + std::string(s));
 }
 
 std::vector<std::string> splitBankFile(std::string_view fileBytes) {

@@ -11,6 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/dates.h"
+#include "common/decimal.h"
+
 namespace payments {
 
 class RecordLine {
@@ -34,24 +37,16 @@ class RecordLine {
     std::string bytes_;
 };
 
-// A calendar date read from a bank file.
-struct BankDate {
-    int year = 0, month = 0, day = 0;
-    std::string dotted() const;  // "yyyy.mm.dd", the program's date form
-    std::string iso() const;     // "yyyy-mm-dd"
-    bool operator==(const BankDate&) const = default;
-};
-
 // "yyyymmdd" → a date; nullopt when blank or not a real calendar day.
-std::optional<BankDate> parseYyyymmdd(std::string_view text);
+std::optional<tlv::Date> parseYyyymmdd(std::string_view text);
 // "yymmdd" (the postal system's short form, always in the 2000s) → a date.
-std::optional<BankDate> parseYymmdd(std::string_view text);
+std::optional<tlv::Date> parseYymmdd(std::string_view text);
 // "yyyy.mm.dd", or "-" when there is no valid date: a bad field never shows a made-up day.
-std::string dateText(const std::optional<BankDate>& d);
+std::string dateText(const std::optional<tlv::Date>& d);
 
 // A whole number of forints written with an optional leading "+" or "-" and digits,
-// blanks around it allowed; nullopt when blank or not such a number.
-std::optional<int64_t> parseForints(std::string_view text);
+// blanks around it allowed; nullopt when blank, not such a number, or too large to hold.
+std::optional<tlv::Decimal> parseForints(std::string_view text);
 
 // Splits a bank file into lines the way the import reads it: a line ends at a line feed,
 // carriage returns are dropped, a Ctrl-Z (byte 26) ends the file. A last line without a

@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "common/row_id.h"
+
 namespace session {
 
 // One line of the alert grid, as shown.
 struct AlertRow {
-    long long id = 0;
+    tlv::RowId id = 0;
     std::string subId;    // "" when the event concerns no subscriber
     std::string name;     // name + " " + name2 of the subscriber
     std::string address;  // town + ", " + street + " " + house number
@@ -45,6 +47,6 @@ bool hasOpenAlerts();
 std::string resolveQuestion(const std::string& msg);
 // Marks an event resolved by the logged-in user, only while it is still open: of two clerks
 // resolving at once, the first keeps the row. True when this call resolved it.
-bool resolveEvent(long long id);
+bool resolveEvent(tlv::RowId id);
 
 }  // namespace session

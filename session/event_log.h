@@ -4,6 +4,8 @@
 // stay open until a user marks them resolved.
 #include <string>
 
+#include "common/row_id.h"
+
 namespace session {
 
 // Writes one event with the server's current time and the session's login name.
@@ -12,7 +14,7 @@ namespace session {
 // written to the SQL log.
 void ESEMENYNAPLO(const std::string& modul, const std::string& msg, const std::string& subId = "",
                   const std::string& type = "default");
-void ESEMENYNAPLO(const std::string& modul, const std::string& msg, long long subId,
+void ESEMENYNAPLO(const std::string& modul, const std::string& msg, tlv::RowId subId,
                   const std::string& type = "default");
 
 }  // namespace session

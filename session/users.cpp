@@ -234,4 +234,71 @@ bool allowLoginAgain(const std::string& id, const std::string& usernev) {
     return true;
 }
 
+std::vector<ui::Field> userFields(bool isNew) {
+    using ui::Field;
+    using ui::FieldKind;
+    std::vector<Field> f = {
+        {"T1", "Id", FieldKind::ReadOnly},
+        {"T2", "User Név", FieldKind::Text, 30},
+        {"T3", "Jelszó", FieldKind::Password, 30},
+        {"T4", "Teljes név", FieldKind::Text, 100},
+        {"T5", "Telefonmellék", FieldKind::Text, 30},
+        {"T6", "E-mail", FieldKind::Text, 100},
+        {"T7", "Gépnév", FieldKind::Text, 30},
+        {"T8", "Jogok", FieldKind::Text, 200},
+        {"C9", "Engedélyezett a belépése", FieldKind::Check},
+        {"C10", "Admin jogokkal rendelkezik", FieldKind::Check},
+    };
+    f[1].disabled = !isNew;
+    f[7].disabled = true;
+    return f;
+}
+
+ui::EditorOptions userEditorOptions(bool isNew) {
+    const auto& s = tlv::S();
+    ui::EditorOptions o;
+    o.focus = isNew ? "T2" : "T4";
+    o.background = s.CHATTER;
+    o.labelColour = s.SZIN_FEHER;  // read on the dark background
+    return o;
+}
+
+ui::Record userEditorRecord(const UserRecord& u) {
+    return {{"T1", u.id},        {"T2", u.usernev},       {"T3", ""},
+            {"T4", u.teljesnev}, {"T5", u.telefonmellek}, {"T6", u.emailcim},
+            {"T7", u.gepnev},    {"T8", u.jog},           {"C9", u.enabled ? "1" : "0"},
+            {"C10", u.admin ? "1" : "0"}};
+}
+
+UserRecord userFromEditor(const std::string& id, const ui::Record& r) {
+    auto get = [&r](const char* k) {
+        auto it = r.find(k);
+        return it == r.end() ? std::string() : it->second;
+    };
+    UserRecord u;
+    u.id = tlv::trim(id);
+    u.usernev = tlv::trim(get("T2"));
+    if (u.id.empty()) u.jelszo = get("T3");
+    u.teljesnev = tlv::trim(get("T4"));
+    u.telefonmellek = tlv::trim(get("T5"));
+    u.emailcim = tlv::trim(get("T6"));
+    u.gepnev = tlv::trim(get("T7"));
+    u.jog = tlv::trim(get("T8"));
+    u.enabled = get("C9") == "1";
+    u.admin = get("C10") == "1";
+    return u;
+}
+
+ui::SaveResult saveUserFromEditor(const std::string& id, ui::Record& r) {
+    UserRecord u = userFromEditor(id, r);
+    ui::SaveResult res;
+    res.ok = saveUser(u);
+    if (res.ok) {
+        res.id = u.id;
+        r["T1"] = u.id;
+        r["T3"] = "";
+    }
+    return res;
+}
+
 }  // namespace session

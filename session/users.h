@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/record_delete.h"
+#include "ui/field_table.h"
 #include "ui/grid_model.h"
 
 namespace session {
@@ -76,5 +77,16 @@ bool saveUser(UserRecord& u);
 // "Beléphet...": asks, and on yes backdates pw_update to 95 days ago, so the user may log in
 // once more and must then change the password. True when the user was let in.
 bool allowLoginAgain(const std::string& id, const std::string& usernev);
+
+// The editor Form1 as a field table: T1 "Id" .. T8 "Jogok" (changed only through
+// "Jogok..."), C9 "Engedélyezett a belépése", C10 "Admin jogokkal rendelkezik". A new user
+// types a login name and a password; an existing one keeps both (T2 greyed, T3 hidden).
+std::vector<ui::Field> userFields(bool isNew);
+ui::EditorOptions userEditorOptions(bool isNew);
+// A user as the editor's record, and back (texts trimmed; the password only for a new user).
+ui::Record userEditorRecord(const UserRecord& u);
+UserRecord userFromEditor(const std::string& id, const ui::Record& r);
+// The editor's save: saveUser on the record; the saved id in the result.
+ui::SaveResult saveUserFromEditor(const std::string& id, ui::Record& r);
 
 }  // namespace session

@@ -55,7 +55,15 @@ FieldEditorWindow::FieldEditorWindow(
     setObjectName(q(options_.form));
     setWindowTitle(q(title));
     setModal(true);
-    applyBackground(this);
+    if (options_.background)
+        applyBackground(this, *options_.background);
+    else
+        applyBackground(this);
+    if (const auto& c = options_.labelColour)
+        setStyleSheet(QString("QLabel, QCheckBox { color: rgb(%1,%2,%3); }")
+                          .arg(c->r)
+                          .arg(c->g)
+                          .arg(c->b));
     auto* form = form_ = new QFormLayout;
     auto* guard = new EnterGuard(this);
     for (const Field& f : fields_) {
@@ -119,6 +127,7 @@ FieldEditorWindow::FieldEditorWindow(
                         QRegularExpression(
                             QString("[0-9]{0,%1}").arg(f.maxLen > 0 ? f.maxLen : 20)),
                         e));
+                if (f.kind == FieldKind::Password) e->setEchoMode(QLineEdit::Password);
                 if (f.enterNeedsText) e->installEventFilter(guard);
                 if (!f.toolTip.empty()) e->setToolTip(q(f.toolTip));
                 w = e;
@@ -126,6 +135,7 @@ FieldEditorWindow::FieldEditorWindow(
             }
         }
         w->setObjectName(q(f.key));
+        if (f.disabled) w->setEnabled(false);
         widgets_[f.key] = w;
         if (f.kind == FieldKind::Check)
             form->addRow(QString(), w);
@@ -169,12 +179,13 @@ FieldEditorWindow::FieldEditorWindow(
 }
 
 QPushButton* FieldEditorWindow::addButton(const std::string& text, const std::string& objectName,
-                                          std::function<void(FieldEditorWindow&)> fn) {
+                                          std::function<void(FieldEditorWindow&)> fn,
+                                          bool atLeft) {
     auto* b = new QPushButton(q(text), this);
     b->setObjectName(q(objectName));
     b->setAutoDefault(false);
     connect(b, &QPushButton::clicked, this, [this, fn] { fn(*this); });
-    buttons_->insertWidget(buttons_->indexOf(cancel_), b);
+    buttons_->insertWidget(atLeft ? 0 : buttons_->indexOf(cancel_), b);
     return b;
 }
 

@@ -32,9 +32,9 @@ class FieldEditorWindow : public QDialog {
     // Shows a whole record (keys without a field are kept for the save).
     void setRecord(const Record& r);
     QWidget* fieldWidget(const std::string& key) const;
-    // Adds a button before "Mégsem"; `fn` gets the window.
+    // Adds a button before "Mégsem" (or at the left end of the row); `fn` gets the window.
     QPushButton* addButton(const std::string& text, const std::string& objectName,
-                           std::function<void(FieldEditorWindow&)> fn);
+                           std::function<void(FieldEditorWindow&)> fn, bool atLeft = false);
     // The row of a field (label and control) shown or hidden.
     void setFieldVisible(const std::string& key, bool visible);
     // Adds a widget (a note) under the fields.

@@ -4,8 +4,11 @@
 // logic defines its editors' fields.
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "common/session.h"
 
 namespace ui {
 
@@ -21,6 +24,7 @@ enum class FieldKind {
     ReadOnly,  // shown, never edited (the id)
     Choice,    // read-only text filled by a button that offers `choices` (TOMBVAL)
     Picker,    // read-only text filled by a button that runs `pick` (another register)
+    Password,  // text up to maxLen characters, shown as dots
 };
 
 struct Field {
@@ -42,6 +46,7 @@ struct Field {
     bool enterNeedsText = false;  // Enter moves on only when the field is filled
     bool byPosition = false;      // Combo: the value is the 1-based position ("0": none)
     std::string toolTip;
+    bool disabled = false;  // shown greyed out; changed only by the editor's own buttons
     // Picker: fills the record (this field and any hidden keys); false when nothing chosen.
     std::function<bool(Record& rec)> pick;
 };
@@ -63,6 +68,8 @@ struct EditorOptions {
     // several records can be entered in a row ("Mégsem" then closes as saved).
     std::vector<std::string> clearAfterInsert;
     std::string focus;  // the field that gets the focus ("" the first editable one)
+    // The window's colour (default AHATTERSZIN) and, on a dark one, the labels' colour.
+    std::optional<tlv::Rgb> background, labelColour;
 };
 
 }  // namespace ui

@@ -4,6 +4,11 @@
 #include <QColor>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ui/qt_helpers.h"
 
 namespace ui {
 
@@ -169,6 +174,53 @@ void GridWidget::keyPressEvent(QKeyEvent* e) {
         return;
     }
     QTableView::keyPressEvent(e);
+}
+
+CellGridWindow::CellGridWindow(const CellGridSetup& setup, QWidget* parent) : QDialog(parent) {
+    setObjectName(q(setup.form));
+    setWindowTitle(q(setup.title));
+    resize(setup.width, setup.height);
+    setModal(true);
+    if (setup.background)
+        applyBackground(this, *setup.background);
+    else
+        applyBackground(this);
+
+    auto* uj = new QPushButton(q(setup.newText), this);
+    uj->setObjectName("Button_Uj");
+    uj->setAutoDefault(false);
+    auto* kilep = new QPushButton("ESC Kilép", this);
+    kilep->setObjectName("Button_Kilep");
+    kilep->setAutoDefault(false);
+    connect(uj, &QPushButton::clicked, this, [this] { onNew(); });
+    connect(kilep, &QPushButton::clicked, this, &QDialog::reject);
+    auto* top = new QHBoxLayout;
+    top->addWidget(uj);
+    top->addStretch();
+    top->addWidget(kilep);
+
+    grid_ = new GridWidget(this);
+    grid_->setObjectName("Grid1");
+    grid_->setCellNavigation(true);
+    grid_->horizontalHeader()->setMinimumSectionSize(1);  // a hidden column is 1 pixel wide
+    grid_->setColumns(setup.columns);
+    connect(grid_, &GridWidget::cellActivated, this,
+            [this](int row, int column) { onCellActivated(row, column); });
+
+    auto* hint = new QLabel(q(setup.hint), this);
+    hint->setObjectName("Label_Hint");
+    if (const auto& c = setup.hintColour)
+        hint->setStyleSheet(
+            QString("color: rgb(%1,%2,%3); font-weight: bold;").arg(c->r).arg(c->g).arg(c->b));
+
+    layout_ = new QVBoxLayout(this);
+    layout_->addLayout(top);
+    layout_->addWidget(grid_, 1);
+    layout_->addWidget(hint);
+}
+
+void CellGridWindow::addUnderGrid(QLayout* row) {
+    layout_->insertLayout(layout_->indexOf(grid_) + 1, row);
 }
 
 }  // namespace ui

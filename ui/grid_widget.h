@@ -4,9 +4,15 @@
 // for it, sorting by a click on a column header. The exports and the grid print read the
 // model, so they get the rows exactly as shown (sorted included).
 #include <QAbstractTableModel>
+#include <QDialog>
 #include <QTableView>
+#include <optional>
+#include <string>
 
+#include "common/session.h"
 #include "ui/grid_model.h"
+
+class QVBoxLayout;
 
 namespace ui {
 
@@ -61,6 +67,40 @@ class GridWidget : public QTableView {
     bool sortable_ = false;
     int sortColumn_ = -1;
     bool sortAscending_ = true;
+};
+
+// The cell-navigation shape of the grid (street types, users): a new-record button and
+// "ESC Kilép" above, the grid Grid1 moving cell by cell (double-click or Enter on a cell
+// acts on that cell), a hint under it. Screens fill in the setup and handle the cells.
+struct CellGridSetup {
+    std::string form, title;
+    int width = 550, height = 500;
+    std::string newText = "Új tétel";
+    std::string hint = "Dupla kattintás: JAVÍT!";
+    std::optional<tlv::Rgb> background;  // default AHATTERSZIN
+    std::optional<tlv::Rgb> hintColour;  // bold in this colour when given
+    std::vector<GridColumn> columns;
+};
+
+class CellGridWindow : public QDialog {
+    Q_OBJECT
+  public:
+    CellGridWindow(const CellGridSetup& setup, QWidget* parent = nullptr);
+    GridWidget* grid() const { return grid_; }
+
+  public slots:
+    // Double-click or Enter on a cell: 0-based row and column.
+    virtual void onCellActivated(int row, int column) = 0;
+    // The new-record button.
+    virtual void onNew() = 0;
+
+  protected:
+    // Adds a row (a search box) between the grid and the hint.
+    void addUnderGrid(QLayout* row);
+
+  private:
+    GridWidget* grid_;
+    QVBoxLayout* layout_;
 };
 
 }  // namespace ui

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/row_id.h"
 #include "campaigns/recipe.h"
 
 class QLineEdit;
@@ -61,6 +62,6 @@ class RecipeWindow : public QDialog {
 };
 
 // Opens the recipe editor of a bundle (modal); the price list's "Akciók" button calls it.
-void AKCIORECEPT(QWidget* parent, long long productId);
+void AKCIORECEPT(QWidget* parent, tlv::RowId productId);
 
 }  // namespace campaigns

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/row_id.h"
 #include "registers/products.h"
 #include "registers/screens/register_window.h"
 
@@ -12,7 +13,7 @@ namespace registers {
 
 // The promotion recipe editor lives in a module above this one; the main window hands it
 // over here. Without it "Akciók" says the editor is not available.
-using PromotionEditor = std::function<void(QWidget* parent, long long productId)>;
+using PromotionEditor = std::function<void(QWidget* parent, tlv::RowId productId)>;
 void setPromotionEditor(PromotionEditor fn);
 
 class ProductWindow : public RegisterWindow {

@@ -1,29 +1,24 @@
 #pragma once
 // The user register "Felhasználók" (administrators only).
-#include <QDialog>
 #include <string>
 
-namespace ui {
-class GridWidget;
-}
+#include "ui/grid_widget.h"
 
 namespace session {
 
-class UsersWindow : public QDialog {
+class UsersWindow : public ui::CellGridWindow {
     Q_OBJECT
   public:
     explicit UsersWindow(QWidget* parent = nullptr);
-    ui::GridWidget* grid() const { return grid_; }
     // Refills Grid1 and selects the row of `id`.
     void fill(const std::string& id = "1");
 
   public slots:
     // Double-click (or Enter) on a cell: 0-based row and column.
-    void onCellActivated(int row, int column);
-    void onNewUser();
+    void onCellActivated(int row, int column) override;
+    void onNew() override;
 
   private:
-    ui::GridWidget* grid_;
 };
 
 // USERS: the menu entry ADMIN / "Felhasználók". Administrators only, after the password

@@ -27,7 +27,7 @@ DetailRow rowOf(const std::vector<DetailRow>& rows, const std::string& label) {
 TEST(StatementRecord, AmountTakesSignAndWholeForintsOf24To37) {
     struct Case {
         const char* field;  // positions 24–39
-        std::optional<int64_t> amount;
+        std::optional<tlv::Decimal> amount;
         bool outgoing;
     };
     const Case cases[] = {
@@ -37,6 +37,7 @@ TEST(StatementRecord, AmountTakesSignAndWholeForintsOf24To37) {
         {"+000000000000050", 0, false},
         {"+0000000012X4500", std::nullopt, false},
         {"                ", std::nullopt, false},
+        {"+999999999999900", std::nullopt, false},  // past what an amount holds: no wrap
     };
     for (const auto& c : cases) {
         const auto r = parseStatement(bytesLine(FixedRecord(933).raw(24, c.field).bytes()));
@@ -55,12 +56,12 @@ TEST(StatementRecord, DepositDateIsCreditDateInAndDebitDateOut) {
 
     const auto vin = depositValuesOf(BankFormat::Statement, bytesLine(statementLine(in)), {});
     EXPECT_EQ(vin.amount, 12345);
-    EXPECT_EQ(vin.depositDate, (BankDate{2024, 3, 15}));
+    EXPECT_EQ(vin.depositDate, (tlv::Date{2024, 3, 15}));
     EXPECT_EQ(vin.stmRecordId, "000000000000001");
 
     const auto vout = depositValuesOf(BankFormat::Statement, bytesLine(statementLine(out)), {});
     EXPECT_EQ(vout.amount, -12345);
-    EXPECT_EQ(vout.depositDate, (BankDate{2024, 3, 16}));
+    EXPECT_EQ(vout.depositDate, (tlv::Date{2024, 3, 16}));
 }
 
 TEST(StatementRecord, InvalidValueDatesGiveDashNeverABogusDate) {
@@ -110,8 +111,8 @@ TEST(StatementRecord, AccentedPayerNameDoesNotMoveLaterFields) {
         EXPECT_EQ(r.payerName, it.payerName);
         EXPECT_EQ(r.remittance, it.remittance);
         EXPECT_EQ(r.amount, 4990);
-        EXPECT_EQ(r.creditValueDate, (BankDate{2024, 3, 15}));
-        EXPECT_EQ(r.debitValueDate, (BankDate{2024, 3, 18}));
+        EXPECT_EQ(r.creditValueDate, (tlv::Date{2024, 3, 15}));
+        EXPECT_EQ(r.debitValueDate, (tlv::Date{2024, 3, 18}));
         EXPECT_FALSE(hasWrongLength(BankFormat::Statement, line));
         const auto rows = detailRows(BankFormat::Statement, line);
         EXPECT_EQ(rowOf(rows, "A jóváírás értéknapja").value, "20240315");
@@ -187,7 +188,7 @@ TEST(DirectDebitRecord, NoAnswerReasonHasLongAndShortText) {
               "NO Banktól nem érkezett válasz (Dátum: helyi feldolgozás dátum)");
     EXPECT_EQ(reasonArchiveText(r.reasonCode), "NO Banktól nem érkezett válasz");
     // No debit date: the deposit takes the day of the import.
-    const BankDate today{2024, 4, 2};
+    const tlv::Date today{2024, 4, 2};
     const auto v = depositValuesOf(BankFormat::DirectDebit, line, today);
     EXPECT_EQ(v.depositDate, today);
     EXPECT_EQ(v.amount, 3500);
@@ -207,7 +208,7 @@ TEST(DirectDebitRecord, CollectedAndRejectedItems) {
     EXPECT_TRUE(r.collected());
     EXPECT_EQ(r.customerRef, "ID000123");
     EXPECT_EQ(r.subId, 123);
-    EXPECT_EQ(r.depositDate({2024, 4, 2}), (BankDate{2024, 3, 12}));
+    EXPECT_EQ(r.depositDate({2024, 4, 2}), (tlv::Date{2024, 3, 12}));
 
     fixtures::DirectDebitItem garbled = ok;
     garbled.debitDate = "2024AB12";
@@ -250,7 +251,7 @@ TEST(PostalChequeRecord, SubscriberIdDatesAndAmount) {
     EXPECT_EQ(r.subId, 4711);
     EXPECT_EQ(r.payerCode, "000000000000000010047116");
     EXPECT_EQ(r.amount, 7990);
-    EXPECT_EQ(r.paymentDate, (BankDate{2024, 3, 15}));
+    EXPECT_EQ(r.paymentDate, (tlv::Date{2024, 3, 15}));
     EXPECT_EQ(r.stmRecordId, "PST0000000004711");
     EXPECT_FALSE(hasWrongLength(BankFormat::PostalCheque, line));
 
@@ -258,7 +259,7 @@ TEST(PostalChequeRecord, SubscriberIdDatesAndAmount) {
     const auto v = depositValuesOf(BankFormat::PostalCheque, line, {2024, 4, 2});
     EXPECT_EQ(v.stmRecordId, "PST0000000004711");
     EXPECT_FALSE(v.amount.has_value());
-    EXPECT_EQ(v.depositDate, (BankDate{2024, 3, 15}));
+    EXPECT_EQ(v.depositDate, (tlv::Date{2024, 3, 15}));
 
     const auto rows = detailRows(BankFormat::PostalCheque, line);
     EXPECT_EQ(rowOf(rows, "Befizető azonosító").note, "Jobbra ütköztetve: ID004711");

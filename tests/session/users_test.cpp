@@ -352,6 +352,10 @@ TEST_F(Users, WindowsDriveTheSameRules) {
     // A refused save keeps the editor open with what was typed.
     session::UserEditorWindow fresh("", "");
     EXPECT_EQ(fresh.windowTitle().toStdString(), "Új tétel");
+    EXPECT_EQ(fresh.objectName().toStdString(), "Form1");
+    EXPECT_EQ(fresh.field(3)->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(fresh.field(8)->isEnabled());  // rights only through "Jogok..."
+    EXPECT_NE(fresh.findChild<QPushButton*>("Button_Jogok"), nullptr);
     fresh.field(2)->setText("kata");
     fresh.field(3)->setText("Titok1234");
     fresh.setRights("00110021");
@@ -363,11 +367,14 @@ TEST_F(Users, WindowsDriveTheSameRules) {
     fresh.onOk();
     EXPECT_EQ(fresh.result(), QDialog::Accepted);
     EXPECT_EQ(count("usernev='zoli' AND enabled=1 AND pw_update IS NULL"), "1");
+    EXPECT_EQ(count("usernev='zoli' AND id='" + fresh.saved().id + "'"), "1");
 
     session::UserEditorWindow old(kata, "X");
     EXPECT_EQ(old.windowTitle().toStdString(), "Módosít");
     EXPECT_EQ(old.field(1)->text().toStdString(), kata);
     EXPECT_FALSE(old.field(2)->isEnabled());
+    EXPECT_TRUE(old.field(3)->isHidden());  // the password is changed elsewhere
+    EXPECT_EQ(old.field(2)->text().toStdString(), "kata");
     ASSERT_NE(old.belephetButton(), nullptr);
     EXPECT_EQ(session::UserEditorWindow(kata, "-").belephetButton(), nullptr);
 

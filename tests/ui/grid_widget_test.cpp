@@ -4,6 +4,10 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 #include "ui/grid_widget.h"
 
@@ -115,6 +119,56 @@ TEST(GridWidget, ShowsModelAndSortsOnlyWhenAsked) {
     EXPECT_EQ(qm->data(qm->index(0, 1)).toString(), QString("Dévaványa"));
     g.model().clear();
     EXPECT_EQ(qm->rowCount(), 0);
+}
+
+// A screen on the cell-navigation shape: records what the shape hands it.
+class CellScreen : public CellGridWindow {
+  public:
+    explicit CellScreen(const CellGridSetup& g) : CellGridWindow(g) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(new QLineEdit(this));
+        addUnderGrid(row);
+    }
+    void onCellActivated(int row, int column) override { cells.push_back({row, column}); }
+    void onNew() override { ++news; }
+    std::vector<std::pair<int, int>> cells;
+    int news = 0;
+};
+
+TEST(CellGridWindow, OneShapeForCellNavigationScreens) {
+    CellGridSetup g;
+    g.form = "Form_TCsop";
+    g.title = "Közterület típusok";
+    g.newText = "Új felhasználó";
+    g.columns = {{"Választ", 60}, {"Id", 60}, {"Jelszó", 1}};
+    CellScreen w(g);
+    EXPECT_EQ(w.objectName(), QString("Form_TCsop"));
+    EXPECT_EQ(w.windowTitle(), QString("Közterület típusok"));
+    EXPECT_EQ(w.findChild<QPushButton*>("Button_Uj")->text(), QString("Új felhasználó"));
+    EXPECT_EQ(w.findChild<QLabel*>("Label_Hint")->text(), QString("Dupla kattintás: JAVÍT!"));
+    ASSERT_EQ(w.findChild<GridWidget*>("Grid1"), w.grid());
+    EXPECT_EQ(w.grid()->selectionBehavior(), QAbstractItemView::SelectItems);
+    EXPECT_EQ(w.grid()->columnWidth(2), 1);  // a hidden column keeps its one pixel
+
+    // The screen's own row sits between the grid and the hint.
+    auto* lay = qobject_cast<QVBoxLayout*>(w.layout());
+    ASSERT_TRUE(lay);
+    const int gridAt = lay->indexOf(w.grid());
+    EXPECT_TRUE(lay->itemAt(gridAt + 1)->layout());
+    EXPECT_EQ(lay->indexOf(w.findChild<QLabel*>("Label_Hint")), gridAt + 2);
+
+    // The new-record button and Enter on a cell reach the screen; "ESC Kilép" closes.
+    w.findChild<QPushButton*>("Button_Uj")->click();
+    EXPECT_EQ(w.news, 1);
+    w.grid()->model().addRow({"Választ", "7", "-"});
+    w.grid()->setCurrentCell(0, 1);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w.grid(), &enter);
+    EXPECT_EQ(w.cells, (std::vector<std::pair<int, int>>{{0, 1}}));
+    w.show();
+    w.findChild<QPushButton*>("Button_Kilep")->click();
+    EXPECT_EQ(w.result(), QDialog::Rejected);
+    EXPECT_FALSE(w.isVisible());
 }
 
 }  // namespace
