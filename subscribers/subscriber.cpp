@@ -25,6 +25,15 @@ namespace {
 
 constexpr int kRightSubscribers = 2;
 
+// Writing subscribers needs right 2 at level 1; any other level is refused with the
+// rights' own message (level 3 shows it through JOGOSULT).
+bool mayWrite() {
+    const int level = session::JOGOSULT(kRightSubscribers, true);
+    if (level == 1) return true;
+    if (level != 3) ui::info("Önnek nincs jogosultsága, erre a funkcióra!");
+    return false;
+}
+
 std::string cell(const data::QueryResult& r, const char* name) {
     return r.FieldGet(name).trimmed();
 }
@@ -38,6 +47,12 @@ bool isDigits(const std::string& s) {
     for (char c : s)
         if (!std::isdigit(static_cast<unsigned char>(c))) return false;
     return true;
+}
+
+// An id or number typed or picked: 0 unless it is plain digits.
+long long idNumber(const std::string& text) {
+    const std::string t = tlv::trim(text);
+    return isDigits(t) && t.size() <= 12 ? std::stoll(t) : 0;
 }
 
 std::vector<std::string> configuredList(const std::vector<std::string>& session, const char* key) {
@@ -191,10 +206,10 @@ data::Pairs collectColumns(const SubscriberForm& f, const tlv::Decimal& nyito) {
     data::Pairs p = {
         {"name", tlv::trim(f.name)},
         {"name2", tlv::trim(f.name2)},
-        {"city_id", std::stoll("0" + f.cityId)},
+        {"city_id", idNumber(f.cityId)},
         {"kerulet", tlv::trim(f.kerulet)},
-        {"street_id", std::stoll("0" + f.streetId)},
-        {"hazszam", std::stoll("0" + tlv::trim(h.hazszam))},
+        {"street_id", idNumber(f.streetId)},
+        {"hazszam", idNumber(tlv::trim(h.hazszam))},
         {"epulet", tlv::trim(h.epulet)},
         {"lepcsohaz", tlv::trim(h.lepcsohaz)},
         {"szint", tlv::trim(h.szint)},
@@ -213,7 +228,7 @@ data::Pairs collectColumns(const SubscriberForm& f, const tlv::Decimal& nyito) {
         {"cegszam", tlv::trim(f.cegszam)},
         {"email", tlv::utf8Lower(tlv::trim(f.email))},
         {"bankszla", tlv::trim(f.bankszla)},
-        {"bank_id", std::stoll("0" + f.bankId)},
+        {"bank_id", idNumber(f.bankId)},
         {"nyitoft", nyito},
         {"szerzdat", dateValue(f.szerzdat)},
         {"szla_kezbesites", tlv::trim(f.kezbesites)},
@@ -355,13 +370,28 @@ const std::string& SubscriberForm::tax(int n) const {
 
 // ---- loading ---------------------------------------------------------------------------
 
+std::vector<std::string> typeList() {
+    return configuredList(tlv::S().TIPUSTOMB, "T_Tipus");
+}
+std::vector<std::string> paymentModeList() {
+    return configuredList(tlv::S().FIZMODTOMB, "T_FizMod");
+}
+std::vector<std::string> circularLetterList() {
+    return configuredList(tlv::S().KORLEVELMODOK, "T_KorlevelModok");
+}
+
+std::string townDelivery(const std::string& cityId) {
+    data::QueryResult r = data::SQL(
+        data::sqlf("SELECT delivery FROM cities WHERE id = ?", idNumber(tlv::trim(cityId))));
+    return r.NetErr() || r.LastRec() == 0 ? "" : cell(r, "delivery");
+}
+
 SubscriberForm newSubscriberForm() {
     SubscriberForm f;
     f.billingCycle = "Havi";
-    tlv::Session& s = tlv::S();
-    f.tipus = firstOf(configuredList(s.TIPUSTOMB, "T_Tipus"));
-    f.fizmod = firstOf(configuredList(s.FIZMODTOMB, "T_FizMod"));
-    f.korlevel = firstOf(configuredList(s.KORLEVELMODOK, "T_KorlevelModok"));
+    f.tipus = firstOf(typeList());
+    f.fizmod = firstOf(paymentModeList());
+    f.korlevel = firstOf(circularLetterList());
     return f;
 }
 
@@ -490,7 +520,7 @@ void setCurrentSubscriber(const std::string& id) { current() = id; }
 // ---- saving ----------------------------------------------------------------------------
 
 bool PARTMENT(EditorState& st, SubscriberForm& f) {
-    if (session::JOGOSULT(kRightSubscribers, true) != 1) return false;
+    if (!mayWrite()) return false;
     const std::string type = tlv::trim(f.tipus);
     f.house.hazszam = tlv::trim(f.house.hazszam);
     if (type != "MAGÁNSZEMÉLY" && type != "NYARALÓ" && tlv::trim(f.adoszam).empty()) {
@@ -603,7 +633,7 @@ std::vector<std::string> sharedAccountIds(const std::string& account, const std:
     if (a.size() <= 8) return {};
     data::QueryResult r = data::SQL(data::sqlf(
         "SELECT id FROM subs WHERE bankszla = ? AND id <> ? ORDER BY id", a,
-        std::stoll("0" + tlv::trim(exceptId))));
+        idNumber(tlv::trim(exceptId))));
     std::vector<std::string> ids;
     if (r.NetErr()) return ids;
     for (const data::Row& row : r.rows()) ids.push_back(numberText(row.FieldGet("id")));
@@ -685,7 +715,7 @@ std::optional<StatusSubject> statusChangeSubject(const std::string& id) {
 }
 
 bool STATUSCSEREL(long long id, const std::string& code, const std::string& account) {
-    if (session::JOGOSULT(kRightSubscribers, true) != 1) return false;
+    if (!mayWrite()) return false;
     bool known = false;
     for (const auto& [c, caption] : statusCaptions()) known = known || c == code;
     if (!known || id <= 0) return false;
@@ -817,6 +847,7 @@ registers::RegisterDef subscribersDef() {
     };
     d.pickerMessage = "Válassz ügyfelet";
     d.editMessage = "Válassz ügyfelet";
+    d.deletable = false;  // a subscriber leaves with status "M", its row stays
     return d;
 }
 

@@ -44,6 +44,13 @@ struct SubscriberForm {
 // A new subscriber's form: "Havi" and the first entry of the type, payment-mode and
 // circular-letter lists.
 SubscriberForm newSubscriberForm();
+// The configured lists of the editor's pickers (session lists, else the system texts).
+std::vector<std::string> typeList();
+std::vector<std::string> paymentModeList();
+std::vector<std::string> circularLetterList();
+// A town's typical delivery mode.
+std::string townDelivery(const std::string& cityId);
+
 // The subscriber with its town, street and bank; nullopt when there is no such row.
 std::optional<SubscriberForm> loadSubscriber(const std::string& id);
 // The billing cycle shown for a stored value: the first list entry that begins with it,

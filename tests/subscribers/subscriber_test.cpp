@@ -8,6 +8,7 @@
 
 #include "common/session.h"
 #include "data/sql.h"
+#include "registers/phones.h"
 #include "registers/references.h"
 #include "taxauthority/nav_session.h"
 #include "tests/taxauthority/nav_fixtures.h"
@@ -377,7 +378,7 @@ TEST_F(SubscriberTest, WritesNeedRightTwoAtLevelOne) {
     tlv::S().AUSER.jog = "00010003";
     EXPECT_FALSE(STATUSCSEREL(5, "M", ""));
     EXPECT_EQ(notes.messages(),
-              std::vector<std::string>{"Önnek nincs jogosultsága, erre a funkcióra!"});
+              std::vector<std::string>(3, "Önnek nincs jogosultsága, erre a funkcióra!"));
     EXPECT_EQ(count("aktiv = 'U'"), 1);
 }
 
@@ -480,6 +481,15 @@ TEST_F(SubscriberTest, LookupsAndReferences) {
     EXPECT_EQ(registers::deleteRefusal("cities", "1"), "");
     ASSERT_FALSE(data::SQL("UPDATE subs SET bank_id = 3").NetErr());
     EXPECT_EQ(registers::deleteRefusal("banks", "3"), "A bankot előfizető használja, nem törölhető!");
+
+    // The numbers register names the subscriber of a number and finds it by name.
+    ASSERT_FALSE(data::SQL("INSERT INTO phones (telszam, sub_id) VALUES ('74411222', 12), "
+                           "('74411333', NULL)")
+                     .NetErr());
+    auto phones = data::SQL(registers::phoneListStatement("", "Mészáros"));
+    ASSERT_EQ(phones.LastRec(), 1);
+    EXPECT_EQ(phones.FieldGet("name").trimmed(), "Mészáros & Fia Bt.");
+    ASSERT_FALSE(data::SQL("DELETE FROM phones").NetErr());
 
     // The list finds by name part or by id.
     EXPECT_EQ(data::SQL(subscriberListStatement("fia")).LastRec(), 1);
