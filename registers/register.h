@@ -69,6 +69,7 @@ struct RegisterDef {
     // after an update.
     bool keepPositionAfterSave = false;
     std::string browseTable;    // "" no "Browse" button
+    bool deletable = true;      // false: no "Töröl" (rows that are never deleted)
 
     std::vector<Field> fields;
     std::string newTitle = "Új tétel";

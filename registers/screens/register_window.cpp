@@ -109,7 +109,7 @@ RegisterWindow::RegisterWindow(RegisterDef def, QWidget* parent)
     row1_ = new QHBoxLayout;
     row1_->addWidget(button("Új", "Button_Uj", &RegisterWindow::onNew));
     row1_->addWidget(button("Szerkeszt", "Button_Szerkeszt", &RegisterWindow::onEdit));
-    row1_->addWidget(button("Töröl", "Button_Torol", &RegisterWindow::onDelete));
+    if (def_.deletable) row1_->addWidget(button("Töröl", "Button_Torol", &RegisterWindow::onDelete));
     auto* close = new QPushButton("Bezár", this);
     close->setObjectName("Button_Bezar");
     close->setAutoDefault(false);
@@ -242,6 +242,7 @@ void RegisterWindow::onEdit() {
 }
 
 void RegisterWindow::onDelete() {
+    if (!def_.deletable) return;
     data::GridWidgetRows rows(grid_);
     if (deleteRegisterRow(def_.table, rows, def_.nameColumn) && count_)
         count_->setText(QString("Találat: %1").arg(grid_->model().rowCount()));

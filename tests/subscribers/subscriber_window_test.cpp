@@ -1,0 +1,154 @@
+// The subscriber editor and the status dialog over the demo subscribers.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <cstdlib>
+#include <filesystem>
+
+#include "common/session.h"
+#include "data/migrations.h"
+#include "data/sql.h"
+#include "registers/screens/register_window.h"
+#include "ui/grid_widget.h"
+#include "subscribers/screens/subscriber_window.h"
+#include "subscribers/subscriber.h"
+#include "tests/support/test_db.h"
+#include "ui/recording_notifier.h"
+
+namespace {
+
+using namespace subscribers;
+
+class SubscriberWindowTest : public testsupport::DbTest {
+  protected:
+    static void SetUpTestSuite() {
+        DbTest::SetUpTestSuite();
+        ASSERT_TRUE(testsupport::freshSessionOn(db()));
+        for (const auto& f : data::builtinDemoData())
+            if (f.name == "0200_registers.sql" || f.name == "0500_subscribers.sql") {
+                std::string error;
+                ASSERT_TRUE(data::runSqlFile(db().conn(), f, &error)) << f.name << ": " << error;
+            }
+    }
+    void SetUp() override {
+        DbTest::SetUp();
+        ASSERT_TRUE(testsupport::freshSessionOn(db()));
+        tlv::S().AUSER.usernev = "kovacs";
+        tlv::S().AUSER.jog = "00010001";
+        tlv::S().TIPUSTOMB = {"MAGÁNSZEMÉLY", "NYARALÓ", "CÉG", "INTÉZMÉNY"};
+        ui::setNotifier(&notes);
+    }
+    void TearDown() override {
+        ui::setNotifier(nullptr);
+        data::resetConnections();
+        tlv::resetSession();
+    }
+    // Saved as a PNG when TLV_SCREENSHOT_DIR is set (to look at the window).
+    static void shoot(QWidget& w, const char* name) {
+        const char* dir = std::getenv("TLV_SCREENSHOT_DIR");
+        if (!dir) return;
+        w.show();
+        w.grab().save(QString::fromStdString((std::filesystem::path(dir) / name).string()));
+        w.hide();
+    }
+    long long count(const std::string& where) {
+        return data::SQL("SELECT COUNT(*) AS n FROM subs WHERE " + where).FieldGet("n").toInt();
+    }
+    ui::RecordingNotifier notes;
+};
+
+// The demo subscribers cover what billing, printing and payments branch on.
+TEST_F(SubscriberWindowTest, DemoSubscribersAreComplete) {
+    EXPECT_EQ(count("1"), 300);
+    for (const char* s : {"A", "S", "M", "L", "U"}) EXPECT_GT(count(std::string("aktiv='") + s + "'"), 0) << s;
+    for (const std::string& d : tlv::S().KEZBESITES)
+        EXPECT_GT(count("szla_kezbesites='" + d + "'"), 0) << d;
+    for (const char* c : {"Havi", "Időszakos"}) EXPECT_GT(count(std::string("billing_cycle='") + c + "'"), 0);
+    for (const char* t : {"MAGÁNSZEMÉLY", "NYARALÓ", "CÉG", "INTÉZMÉNY"})
+        EXPECT_GT(count(std::string("tipus='") + t + "'"), 0) << t;
+    EXPECT_GT(count("fizmod='BANK'"), 0);
+    EXPECT_EQ(count("fizmod='BANK' AND (bank_id=0 OR LENGTH(bankszla) NOT IN (16,24))"), 0);
+    EXPECT_EQ(count("bankszla<>'' AND LENGTH(bankszla) NOT IN (16,24)"), 0);
+    EXPECT_EQ(count("city_id NOT IN (SELECT id FROM cities) OR street_id NOT IN (SELECT id FROM streets)"), 0);
+    EXPECT_GT(count("name LIKE '%''%'"), 0);  // apostrophes as written
+    auto r = data::SQL("SELECT adoszam, tipus FROM subs WHERE adoszam <> '' OR tipus IN ('CÉG','INTÉZMÉNY')");
+    for (const auto& row : r.rows())
+        EXPECT_TRUE(ISVALIDTAXNUMBERFORMAT(row.FieldGet("adoszam").trimmed()))
+            << row.FieldGet("adoszam").trimmed();
+}
+
+TEST_F(SubscriberWindowTest, EditorColoursTheTaxNumberAsTyped) {
+    auto form = loadSubscriber("17");  // a company of the demo with its tax number
+    ASSERT_TRUE(form);
+    SubscriberWindow w("", *form);
+    EXPECT_EQ(w.edit("T_Nev")->text().toStdString(), form->name);
+    EXPECT_EQ(w.edit("T_Varos")->text().toStdString(), form->cityText);
+    QLineEdit* tax = w.edit("T_Adosz");
+    ASSERT_EQ(tax->text().toStdString(), "24681353-2-17");
+    shoot(w, "subscriber_editor.png");
+
+    tax->setText("24681353-2-18");
+    EXPECT_FALSE(w.saveButton()->isEnabled());
+    EXPECT_NE(tax->styleSheet().indexOf("rgb(160,0,0)"), -1);
+    tax->setText("24681353-2-1");  // too short to judge: unchanged
+    EXPECT_FALSE(w.saveButton()->isEnabled());
+    tax->setText("24681353-2-17");
+    EXPECT_TRUE(w.saveButton()->isEnabled());
+    EXPECT_NE(tax->styleSheet().indexOf("rgb(200,255,200)"), -1);
+
+    // The check button with a wrong length tells and changes nothing.
+    tax->setText("24681353217");
+    w.onTaxCheck(1);
+    EXPECT_EQ(notes.messages(),
+              std::vector<std::string>{"Az adószámnak legalább 13 karakterből kell állnia amiben "
+                                       "benne van a 2 \"-\" jel is!"});
+
+    // View only without level 1.
+    tlv::S().AUSER.jog = "00010002";
+    SubscriberWindow view("", *form);
+    EXPECT_TRUE(view.saveButton()->isHidden());
+}
+
+TEST_F(SubscriberWindowTest, EditorSavesWhatWasTyped) {
+    setCurrentSubscriber("25");
+    auto form = loadSubscriber("25");
+    ASSERT_TRUE(form);
+    SubscriberWindow w("", *form);
+    w.edit("T_Nev1")->setText("c/o Kis'Anna");
+    w.edit("T_Sz")->setText("4");
+    w.onSave();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    auto saved = loadSubscriber("25");
+    EXPECT_EQ(saved->name2, "c/o Kis'Anna");
+    EXPECT_EQ(saved->house.szint, "4");
+}
+
+TEST_F(SubscriberWindowTest, StatusDialogStartsAtTheCurrentStatus) {
+    auto s = statusChangeSubject("5");  // a private person: no tax-authority query
+    ASSERT_TRUE(s);
+    StatusWindow w(*s);
+    EXPECT_EQ(w.chosen(), s->aktiv);
+    EXPECT_EQ(w.windowTitle().toStdString(), "Ügyfél státusz csere");
+    shoot(w, "status_dialog.png");
+    w.choose("M");
+    w.onApply();
+    EXPECT_EQ(count("id = 5 AND aktiv = 'M'"), 1);
+}
+
+TEST_F(SubscriberWindowTest, ListSearchesAndOffersNoDeletion) {
+    registers::RegisterWindow w(subscribersDef());
+    EXPECT_EQ(w.findChild<QPushButton*>("Button_Torol"), nullptr);
+    w.searchBox()->setText("Mészáros & Fia");
+    w.fill();
+    ASSERT_EQ(w.grid()->model().rowCount(), 1);
+    EXPECT_EQ(w.grid()->model().cell(0, 0), "23");
+    w.searchBox()->setText("23");
+    w.fill();
+    ASSERT_EQ(w.grid()->model().rowCount(), 1);
+    EXPECT_EQ(w.grid()->model().cell(0, 1), "Mészáros & Fia Bt.");
+}
+
+}  // namespace
