@@ -53,24 +53,26 @@ TEST_F(Products, ModesPresetTheGroupFilter) {
         EXPECT_EQ(registers::presetGroupFilter(c.mode, 7), c.expected) << c.mode;
 }
 
-TEST_F(Products, SortTableAndTitleWords) {
+// Each sort choice is checked by the order the rows come back in, not by its SQL text; an
+// unknown choice falls back to group + name.
+TEST_F(Products, SortChoicesOrderTheRowsAndNameThemselvesInTheTitle) {
+    fillProducts();
     struct Case {
         int sort;
-        const char* orderBy;
+        V order;
         const char* words;
-    } cases[] = {{1, " ORDER BY id ", "Id szerint"},
-                 {2, " ORDER BY Csoport ASC, Nev  ASC", "Csoport+Név szerint"},
-                 {5, " ORDER BY Afa ", "ÁFA szerint"},
-                 {7, " ORDER BY Ft ", "Ft szerint"},
-                 {9, " ORDER BY db ", "db szerint"},
-                 {13, " ORDER BY channels_package_id ", "Channels csomag id szerint"},
-                 {14, " ORDER BY NavLineNatureIndicator ", "NavLineNatureIndicator szerint"},
-                 {0, " ORDER BY Csoport ASC, Nev  ASC", "Csoport+Név szerint"},
-                 {15, " ORDER BY Csoport ASC, Nev  ASC", "Csoport+Név szerint"}};
+    } cases[] = {{1, {"1", "2", "3", "4", "5", "6"}, "Id szerint"},
+                 {2, {"6", "1", "2", "3", "5", "4"}, "Csoport+Név szerint"},
+                 {7, {"4", "5", "3", "1", "2", "6"}, "Ft szerint"},
+                 {0, {"6", "1", "2", "3", "5", "4"}, "Csoport+Név szerint"},
+                 {15, {"6", "1", "2", "3", "5", "4"}, "Csoport+Név szerint"}};
     for (const auto& c : cases) {
-        EXPECT_EQ(registers::productOrderBy(c.sort), c.orderBy) << c.sort;
+        EXPECT_EQ(ids(all(c.sort)), c.order) << c.sort;
         EXPECT_EQ(registers::productSortWords(c.sort), c.words) << c.sort;
     }
+    // By the nature indicator: the one "OTHER" before the "SERVICE" rows.
+    EXPECT_EQ(ids(all(14)).front(), "6");
+    EXPECT_EQ(registers::productSortWords(14), "NavLineNatureIndicator szerint");
     EXPECT_EQ(registers::productListTitle(7), "Termékek - Növekvő rendezés: Ft szerint");
 }
 

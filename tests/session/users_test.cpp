@@ -204,7 +204,17 @@ TEST_F(Users, GridRowsMarkOldPasswordsAndDisabledUsers) {
     EXPECT_EQ(g.cell(rowOf(g, never), 6), "X");
     EXPECT_EQ(g.cell(rowOf(g, never), 9), "-");
     EXPECT_EQ(g.cell(rowOf(g, never), 8), "-");
-    EXPECT_EQ(g.colors(0, 7).fg->r, tlv::S().SZIN_PIROS.r);
+    // The "Admin" column, and only it, is red; every other column is blue.
+    const auto& sz = tlv::S();
+    auto same = [](const tlv::Rgb& a, const tlv::Rgb& b) {
+        return a.r == b.r && a.g == b.g && a.b == b.b;
+    };
+    for (int c = 0; c < g.columnCount(); ++c) {
+        auto fg = g.colors(rowOf(g, adm), c).fg;
+        ASSERT_TRUE(fg) << g.columns()[c].title;
+        const bool admin = g.columns()[c].title == "Admin";
+        EXPECT_TRUE(same(*fg, admin ? sz.SZIN_PIROS : sz.SZIN_KEK)) << g.columns()[c].title;
+    }
 }
 
 TEST_F(Users, DeleteRefusesTheStoredAdminAndNamesTheDeletedUser) {
