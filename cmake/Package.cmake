@@ -11,7 +11,7 @@ install(FILES packaging/telvario.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/ap
 install(FILES packaging/telvario.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
-# Debian wants the changelog and man pages compressed with gzip -n -9 (no name, no time stamp).
+# Debian wants the changelog (changelog.gz: the package is its own upstream) and man pages compressed with gzip -n -9 (no name, no time stamp).
 # The changelog's date is the last commit's, so the same sources give the same package.
 set(_pkg ${PROJECT_BINARY_DIR}/packaging)
 execute_process(COMMAND git log -1 --format=%cD WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
@@ -26,7 +26,7 @@ foreach(f ${_pkg}/changelog ${PROJECT_SOURCE_DIR}/packaging/telvario.1
   get_filename_component(_name ${f} NAME)
   execute_process(COMMAND gzip -n -9 -c ${f} OUTPUT_FILE ${_pkg}/${_name}.gz)
 endforeach()
-install(FILES ${_pkg}/changelog.gz DESTINATION ${TLV_DOCDIR} RENAME changelog.Debian.gz)
+install(FILES ${_pkg}/changelog.gz DESTINATION ${TLV_DOCDIR} RENAME changelog.gz)
 install(FILES packaging/copyright README.md DESTINATION ${TLV_DOCDIR})
 install(FILES ${_pkg}/telvario.1.gz ${_pkg}/tlv-db.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
@@ -37,8 +37,7 @@ set(CPACK_PACKAGE_CONTACT "Dorvik <telvario@dorvik.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "back-office program of a cable-TV, internet and telephone operator")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-Telvario keeps the register of subscribers and their services, invoices them,
+    "Telvario keeps the register of subscribers and their services, invoices them,
 takes in payments, reports invoices to the tax authority and prints lists,
 statements and letters. It is a client of the operator's MariaDB or MySQL
 server; tlv-db brings a database's schema up to date and creates the demo
