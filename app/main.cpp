@@ -1,5 +1,6 @@
 // Telvario: the operator's back-office program.
 #include <QApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QTimer>
 #include <clocale>
@@ -21,6 +22,9 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName("Dorvik");
     QApplication::setApplicationName("TLV");
     QApplication::setStyle("Fusion");
+    // The menu entry's name and icon (packaging/), so the desktop groups the windows under it.
+    QGuiApplication::setDesktopFileName("telvario");
+    QApplication::setWindowIcon(QIcon::fromTheme("telvario"));
     ui::QtNotifier notifier;
     reports::installQtOutput();
     // The price list opens the promotion recipes through this hook (registers sit below

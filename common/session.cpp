@@ -1,9 +1,11 @@
 #include "common/session.h"
 
+#include "common/version.h"
+
 namespace tlv {
 
 Session::Session()
-    : PROGNEV("Dorvik Telvario 4.0.1"),
+    : PROGNEV("Dorvik Telvario " TLV_VERSION),
       AUSER(),
       CSERVERTABLE("Rendszer/Server.Dbf"),
       CTICKETINDEXDIR("/ticketing/admin/subs/set_sub/"),
