@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <iterator>
 
 #include "common/text.h"
 #include "registers/screens/product_window.h"
@@ -98,12 +99,24 @@ FeeItemWindow::FeeItemWindow(std::shared_ptr<State> st, QWidget* parent)
           "Díjtételek", parent, feeItemOptions()),
       state_(st) {
     const bool isNew = st->id.empty();
+    // Left of "Mentés", in this order: the product buttons, then the date shortcuts (each
+    // is put at the left end, so they are added last to first).
+    const std::pair<const char*, DateShortcut> dates[] = {
+        {"Hóvége", DateShortcut::MonthEnd},   {"Köv.hóvége", DateShortcut::NextMonthEnd},
+        {"Tegnap", DateShortcut::Yesterday},  {"2050.01.01.", DateShortcut::Year2050},
+        {"+1", DateShortcut::PlusOne},        {"+2", DateShortcut::PlusTwo}};
+    for (auto it = std::rbegin(dates); it != std::rend(dates); ++it) {
+        const DateShortcut sc = it->second;
+        addButton(it->first, std::string("Gomb_Datum_") + it->first,
+                  [sc](ui::FieldEditorWindow& w) { static_cast<FeeItemWindow&>(w).applyShortcut(sc); },
+                  true);
+    }
     const std::pair<const char*, const char*> products[] = {
         {"Díjtételek", ""}, {"Tlv", "TLV"}, {"Int", "INT"}, {"Tel", "TEL"},
         {"Akc", "AKC"},     {"Digi", "DIGI"}, {"Mind", "ALL"}};
-    for (const auto& [text, preset] : products) {
-        const std::string mode = preset;
-        QPushButton* b = addButton(text, std::string("Gomb_Cikk_") + text,
+    for (auto it = std::rbegin(products); it != std::rend(products); ++it) {
+        const std::string mode = it->second;
+        QPushButton* b = addButton(it->first, std::string("Gomb_Cikk_") + it->first,
                                    [mode](ui::FieldEditorWindow& w) {
                                        std::vector<std::string> c = registers::CIKK(&w, mode);
                                        if (c.size() < 4 || tlv::trim(c[0]).empty()) return;
@@ -112,15 +125,6 @@ FeeItemWindow::FeeItemWindow(std::shared_ptr<State> st, QWidget* parent)
                                    },
                                    true);
         b->setEnabled(isNew);
-    }
-    const std::pair<const char*, DateShortcut> dates[] = {
-        {"Hóvége", DateShortcut::MonthEnd},   {"Köv.hóvége", DateShortcut::NextMonthEnd},
-        {"Tegnap", DateShortcut::Yesterday},  {"2050.01.01.", DateShortcut::Year2050},
-        {"+1", DateShortcut::PlusOne},        {"+2", DateShortcut::PlusTwo}};
-    for (const auto& [text, s] : dates) {
-        const DateShortcut sc = s;
-        addButton(text, std::string("Gomb_Datum_") + text,
-                  [sc](ui::FieldEditorWindow& w) { static_cast<FeeItemWindow&>(w).applyShortcut(sc); });
     }
     if (QWidget* c = fieldWidget("hely")) c->setEnabled(isNew);
     auto* note = new QLabel(
