@@ -204,6 +204,31 @@ TEST_F(FeeItems, ReDatingAPhonePackageResendsAfterTheSave) {
     EXPECT_EQ(boxes()[0].text.rfind("Aktív telefonok száma: 1\r\n", 0), 0u);
 }
 
+// An item expiring today still runs: a new telephone package ending today is re-sent, and
+// one moved back to today gives no warning; yesterday does.
+TEST_F(FeeItems, ExpiryOfTodayCountsAsRunning) {
+    exec("UPDATE subs SET aktiv = 'A'");
+    exec("INSERT INTO phones (id, telszam, sub_id, provlocation_id, status) VALUES "
+         "(1, '74400100', 12, 7, '1')");
+    int sent = 0;
+    FeeProviders p;
+    p.resendPhone = [&](tlv::RowId, const std::string&) { return ++sent > 0; };
+    setFeeProviders(p);
+    FeeItemForm f = item("7", "2");
+    f.lej = "2024.02.15";
+    ASSERT_TRUE(DIJMENT(f));
+    EXPECT_EQ(sent, 1);
+    f.lej = "2024.02.14";
+    ASSERT_TRUE(DIJMENT(f));
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].title, "Figyelem!");
+    notes.clear();
+    f.lej = "2024.02.15";  // later than stored and not before today: checked and re-sent
+    ASSERT_TRUE(DIJMENT(f));
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(sent, 2);
+}
+
 TEST_F(FeeItems, ShownPriceOwnThenPromotionThenList) {
     exec("INSERT INTO rates (id, provlocation_id, product_id, sub_id, eft, kezdete, lej) VALUES "
          "(1, 7, 1, 12, 2500, '2024-01-01', '2050-01-02'), "
