@@ -12,6 +12,7 @@
 #include "registers/screens/product_window.h"
 #include "reports/screens/qt_output.h"
 #include "session/server_list.h"
+#include "subscribers/screens/location_window.h"
 #include "ui/notifier.h"
 #include "ui/qt_notifier.h"
 
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
     // The price list opens the promotion recipes through this hook (registers sit below
     // campaigns).
     registers::setPromotionEditor(campaigns::AKCIORECEPT);
+    // A new subscriber's first service location opens prefilled from the subscriber editor.
+    subscribers::setLocationEditor(subscribers::openLocationForNewSubscriber);
 
     std::filesystem::create_directories(tlv::workDir());
     std::filesystem::current_path(tlv::workDir());

@@ -21,18 +21,18 @@
 
 namespace subscribers {
 
-namespace {
-
 constexpr int kRightSubscribers = 2;
 
-// Writing subscribers needs right 2 at level 1; any other level is refused with the
-// rights' own message (level 3 shows it through JOGOSULT).
+// Any other level is refused with the rights' own message (level 3 shows it through
+// JOGOSULT).
 bool mayWrite() {
     const int level = session::JOGOSULT(kRightSubscribers, true);
     if (level == 1) return true;
     if (level != 3) ui::info("Önnek nincs jogosultsága, erre a funkcióra!");
     return false;
 }
+
+namespace {
 
 std::string cell(const data::QueryResult& r, const char* name) {
     return r.FieldGet(name).trimmed();

@@ -98,6 +98,10 @@ void setPhoneBusinessFlagUpdate(std::function<void(long long subId)> fn);
 // An open debt-recovery case blocks "A"; the default reads table recuperations when it exists.
 void setOpenDebtCheck(std::function<bool(long long subId)> fn);
 
+// Writing subscribers, their locations and fee items needs right 2 at level 1; false after
+// the refusal was shown.
+bool mayWrite();
+
 // The current subscriber (the editor sets it after a save; the desk when a row is selected).
 const std::string& currentSubscriber();
 void setCurrentSubscriber(const std::string& id);

@@ -20,6 +20,8 @@
 #include "registers/screens/register_screens.h"
 #include "registers/screens/register_window.h"
 #include "session/rights.h"
+#include "subscribers/screens/fee_item_window.h"
+#include "subscribers/screens/location_window.h"
 #include "taxauthority/nav_session.h"
 #include "taxauthority/screens/check_tax_number_window.h"
 #include "ui/grid_widget.h"
@@ -456,6 +458,51 @@ void ELOFIZETOK(QWidget* parent) {
     w.addButton("Státuszt változtat", "Gomb_Statusz", [&w, current] {
         current();
         if (STATUSZCSERE(&w)) w.fill(currentSubscriber());
+    });
+    // Locations of the selected subscriber, until the desk's tree offers them.
+    w.addButton("Új hely", "Gomb_UjHely", [&w, current] {
+        current();
+        HELYFEL("UJ", nullptr, &w);
+    });
+    w.addButton("Hely módosít", "Gomb_HelyMod", [&w, current] {
+        current();
+        if (currentSubscriber().empty()) return ui::info("Válaszd ki az ügyfelet!", "!");
+        const std::string id = chooseLocation(currentSubscriber());
+        if (id.empty()) return ui::info("Válassszon helyet!");
+        HELYFEL(id, nullptr, &w);
+    });
+    w.addButton("Hely törlés", "Gomb_HelyTorol", [current] {
+        current();
+        const std::string id = chooseLocation(currentSubscriber());
+        const ui::Record loc = id.empty() ? ui::Record{} : loadLocation(id);
+        HELYTOROL(id, loc.empty() ? "" : loc.at("city_text") + " " + loc.at("street_name") + " " +
+                                           loc.at("hsz"));
+    });
+    // Fee items of the selected subscriber, chosen from a list.
+    auto chooseItem = [] {
+        std::vector<std::string> texts;
+        const std::vector<FeeItemLine> lines = feeItemLines(currentSubscriber());
+        for (const FeeItemLine& l : lines) texts.push_back(l.text);
+        const std::string picked = texts.empty() ? "" : ui::TOMBVAL(texts, "");
+        for (const FeeItemLine& l : lines)
+            if (l.text == picked) return l;
+        return FeeItemLine{};
+    };
+    w.addButton("Új díjtétel", "Gomb_UjDij", [&w, current] {
+        current();
+        DIJFEL("UJ", &w);
+    });
+    w.addButton("Díjtétel módosít", "Gomb_DijMod", [&w, current, chooseItem] {
+        current();
+        if (currentSubscriber().empty()) return ui::info("Válaszd ki az ügyfelet!", "!");
+        const FeeItemLine l = chooseItem();
+        if (l.id.empty()) return ui::info("Válassszon díjcsomagot!");
+        DIJFEL(l.id, &w);
+    });
+    w.addButton("Díjtétel törlés", "Gomb_DijTorol", [current, chooseItem] {
+        current();
+        const FeeItemLine l = chooseItem();
+        DIJTOROL(l.id, l.text);
     });
     w.exec();
 }

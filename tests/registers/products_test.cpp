@@ -98,7 +98,7 @@ TEST_F(Products, ListFiltersSortsAndShowsGroupNames) {
     EXPECT_EQ(m.cell(0, 1), "Kábeltévé");
     EXPECT_EQ(m.cell(5, 1), "Kábeltévé");  // group 0 shows the first group's name
     EXPECT_EQ(m.cell(0, 6), "3990");
-    EXPECT_EQ(m.cell(0, 8), "0");  // no rates table yet: nobody uses it
+    EXPECT_EQ(m.cell(0, 8), "0");  // no fee items yet: nobody uses it
 }
 
 TEST_F(Products, DarabCountsFeeItemsWithALeftJoin) {

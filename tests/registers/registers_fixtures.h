@@ -33,7 +33,7 @@ class RegistersTest : public testsupport::DbTest {
                            QString::fromStdString(home.path().string()));
         ASSERT_TRUE(testsupport::useAsMainConnection(db()));
         for (const char* t : {"cities", "koztertip", "streets", "banks", "digit_types", "digits",
-                              "phones", "products"})
+                              "phones", "products", "provlocations", "rates"})
             exec(std::string("DELETE FROM ") + t);
     }
     void TearDown() override { data::resetConnections(); }
@@ -44,7 +44,8 @@ class RegistersTest : public testsupport::DbTest {
     std::string scalar(const std::string& sql) {
         return db().conn().scalar(sql).value_or("<NULL>");
     }
-    // Minimal forms of later tables, enough for the joins and the reference checks.
+    // Minimal forms of tables other modules own, enough for the joins and the reference
+    // checks (a no-op where the migrations already made them).
     void standIns() {
         exec(
             "CREATE TABLE IF NOT EXISTS subs (id INT AUTO_INCREMENT PRIMARY KEY, "

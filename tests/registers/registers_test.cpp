@@ -332,6 +332,18 @@ TEST_F(Registers, DeletingARowInUseIsRefused) {
     EXPECT_EQ(w.grid()->model().rowCount(), 3);
 }
 
+TEST_F(Registers, DevicesShowTheirServiceLocation) {
+    fillRegisters();
+    exec("INSERT INTO provlocations (id, sub_id, city_id, street_id, hsz) VALUES (7,12,3,4,'12/A')");
+    // Placed-out device at the location, the free one without a place.
+    EXPECT_EQ(list(registers::devicesDef(), F({"SC"}, false, "Összes"), 1),
+              V({"", "Bucsa Vámház köz 12/A"}));
+    EXPECT_EQ(registers::loadDevice("2").at("hely"), "Bucsa Vámház köz 12/A");
+    // A device pointing at a location that is gone shows no place rather than failing.
+    exec("UPDATE digits SET provlocation_id = 99 WHERE id = 1");
+    EXPECT_EQ(list(registers::devicesDef(), F({"SC1001"}, false, "Összes"), 1), V({""}));
+}
+
 TEST_F(Registers, StreetsReuseTheSessionConnection) {
     MYSQL* before = data::OSERVER().handle();
     ASSERT_TRUE(registers::ensureMainConnection());

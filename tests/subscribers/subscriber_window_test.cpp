@@ -13,6 +13,10 @@
 #include "data/sql.h"
 #include "registers/screens/register_window.h"
 #include "ui/grid_widget.h"
+#include "subscribers/fee_items.h"
+#include "subscribers/locations.h"
+#include "subscribers/screens/fee_item_window.h"
+#include "subscribers/screens/location_window.h"
 #include "subscribers/screens/subscriber_window.h"
 #include "subscribers/subscriber.h"
 #include "tests/support/test_db.h"
@@ -78,6 +82,27 @@ TEST_F(SubscriberWindowTest, DemoSubscribersAreComplete) {
     for (const auto& row : r.rows())
         EXPECT_TRUE(ISVALIDTAXNUMBERFORMAT(row.FieldGet("adoszam").trimmed()))
             << row.FieldGet("adoszam").trimmed();
+}
+
+// Before the tests below change statuses.
+TEST_F(SubscriberWindowTest, DemoSubscribersHaveLocationsWithFeeItemsByStatus) {
+    auto n = [](const std::string& sql) { return data::SQL(sql).FieldGet("n").toInt(); };
+    EXPECT_EQ(n("SELECT COUNT(*) AS n FROM subs WHERE NOT EXISTS (SELECT 1 FROM provlocations p "
+                "WHERE p.sub_id = subs.id)"),
+              0);
+    // Active subscribers have running items; those who left have none; new ones none at all.
+    EXPECT_EQ(n("SELECT COUNT(*) AS n FROM subs WHERE aktiv = 'A' AND NOT EXISTS (SELECT 1 "
+                "FROM rates r WHERE r.sub_id = subs.id AND r.lej >= '2050-01-01')"),
+              0);
+    EXPECT_EQ(n("SELECT COUNT(*) AS n FROM rates r JOIN subs ON r.sub_id = subs.id "
+                "WHERE subs.aktiv = 'M' AND r.lej >= '2050-01-01'"),
+              0);
+    EXPECT_EQ(n("SELECT COUNT(*) AS n FROM rates r JOIN subs ON r.sub_id = subs.id "
+                "WHERE subs.aktiv = 'U'"),
+              0);
+    EXPECT_GT(n("SELECT COUNT(*) AS n FROM rates WHERE huseg_lej IS NOT NULL"), 0);
+    EXPECT_GT(n("SELECT COUNT(*) AS n FROM rates WHERE lej < '2026-01-01'"), 0);
+    EXPECT_EQ(n("SELECT COUNT(*) AS n FROM rates WHERE db < 1 OR lej < kezdete"), 0);
 }
 
 TEST_F(SubscriberWindowTest, EditorColoursTheTaxNumberAsTyped) {
@@ -149,6 +174,41 @@ TEST_F(SubscriberWindowTest, ListSearchesAndOffersNoDeletion) {
     w.fill();
     ASSERT_EQ(w.grid()->model().rowCount(), 1);
     EXPECT_EQ(w.grid()->model().cell(0, 1), "Mészáros & Fia Bt.");
+}
+
+TEST_F(SubscriberWindowTest, LocationEditorShowsTheStoredLocation) {
+    setCurrentSubscriber("1");
+    const std::string id = HELYKOD("1").front();
+    LocationWindow w(id, nullptr);
+    EXPECT_EQ(w.windowTitle().toStdString(), "Szolgáltatási helyek");
+    EXPECT_FALSE(w.box("city_text")->text().isEmpty());
+    EXPECT_FALSE(w.box("street_name")->text().isEmpty());
+    shoot(w, "location_editor.png");
+}
+
+TEST_F(SubscriberWindowTest, FeeItemEditorNewAndModifyModes) {
+    setCurrentSubscriber("1");
+    {
+        FeeItemWindow w("");
+        EXPECT_EQ(w.windowTitle().toStdString(), "Díjtételek");
+        EXPECT_TRUE(w.button("Gomb_Datum_Tegnap")->isHidden());
+        EXPECT_EQ(w.box("lej")->text().toStdString(), "2050.01.02");
+        w.setProduct("31", "TV+Net+Tel Trió", "64.20");
+        EXPECT_EQ(w.box("lej")->text().toStdString(), "2050.01.01");
+        EXPECT_FALSE(w.box("huseg_lej")->text().isEmpty());
+        EXPECT_TRUE(w.button("Gomb_Datum_2050.01.01.")->isHidden());
+        w.setProduct("1", "Alapcsomag", "64.20.30");
+        EXPECT_EQ(w.box("lej")->text().toStdString(), "2050.01.02");
+        shoot(w, "fee_item_new.png");
+    }
+    const std::vector<FeeItemLine> lines = feeItemLines("1");
+    ASSERT_FALSE(lines.empty());
+    FeeItemWindow w(lines.front().id);
+    EXPECT_FALSE(w.fieldWidget("hely")->isEnabled());
+    EXPECT_FALSE(w.button("Gomb_Cikk_Tlv")->isEnabled());
+    EXPECT_FALSE(w.button("Gomb_Datum_Tegnap")->isHidden());
+    EXPECT_FALSE(w.box("dij")->text().isEmpty());
+    shoot(w, "fee_item_modify.png");
 }
 
 }  // namespace
