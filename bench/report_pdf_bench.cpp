@@ -48,20 +48,20 @@ long peakRssKb() {
 }
 
 reports::ListSpec benchSpec() {
-    reports::ListSpec spec;
-    spec.options.listName = "Befizetések listája";
-    spec.options.periodFrom = "2024.01.01";
-    spec.options.periodTo = "2024.12.31";
+    reports::ListSpec list;
+    list.options.listName = "Befizetések listája";
+    list.options.periodFrom = "2024.01.01";
+    list.options.periodTo = "2024.12.31";
     using reports::Align;
-    spec.options.columns = {
+    list.options.columns = {
         {"Ügyfél Id", 37, Align::Right},
         {"Név", 42},
         {"Cím", 85},
         {"Dátum", 150},
         {"Mód", 170},
         {"Összeg", 200, Align::Right, 7, reports::CellFormat::Amount, true}};
-    spec.totalsLabel = "Összesen:";
-    return spec;
+    list.totalsLabel = "Összesen:";
+    return list;
 }
 
 reports::Rows benchRows(int pages) {
@@ -80,10 +80,10 @@ reports::Rows benchRows(int pages) {
 
 // The framework: the list skeleton streamed into the PDF writer.
 int viaFramework(const reports::Rows& rows, const fs::path& out) {
-    reports::ListSpec spec = benchSpec();
-    spec.options.pdfMode = true;
+    reports::ListSpec list = benchSpec();
+    list.options.pdfMode = true;
     std::string err;
-    int pages = reports::writeListPdf(spec, rows, out, reports::reportPdfInfo("Befizetések", "Benchmark"),
+    int pages = reports::writeListPdf(list, rows, out, reports::reportPdfInfo("Befizetések", "Benchmark"),
                                       &err);
     if (pages < 0) std::fprintf(stderr, "framework PDF failed: %s\n", err.c_str());
     return pages;
@@ -116,11 +116,11 @@ class RawList {
     }
 
     int run(const reports::Rows& rows) {
-        const reports::ListSpec spec = benchSpec();
-        const auto& cols = spec.options.columns;
+        const reports::ListSpec list = benchSpec();
+        const auto& cols = list.options.columns;
         const std::string date = tlv::DATETIME();
-        const std::string title = spec.options.listName + " Időszak: " +
-                                  spec.options.periodFrom + "-" + spec.options.periodTo;
+        const std::string title = list.options.listName + " Időszak: " +
+                                  list.options.periodFrom + "-" + list.options.periodTo;
         tlv::Decimal total;
         double row = 0;
         int page = 0;
@@ -162,7 +162,7 @@ class RawList {
         HPDF_Page_EndText(page_);
         rule(row, 20, 200);
         HPDF_Page_BeginText(page_);
-        text(row + 2, 20, spec.totalsLabel, regular_, 7, reports::Align::Left);
+        text(row + 2, 20, list.totalsLabel, regular_, 7, reports::Align::Left);
         text(row + 2, 200, reports::FTPIC(total), regular_, 7, reports::Align::Right);
         HPDF_Page_EndText(page_);
         return page;

@@ -258,10 +258,10 @@ std::shared_ptr<Document> runList(const ListSpec& listSpec, const Rows& rows,
 
 int writeListPdf(const ListSpec& listSpec, const Rows& rows, const std::filesystem::path& path,
                  const PdfInfo& info, std::string* error, const Progress& progress) {
-    ListSpec spec = listSpec;
+    ListSpec streamed = listSpec;
     PdfFile file(info);
-    spec.options.pageSink = [&file](const Document& d, int i) { file.addPage(d, i); };
-    buildList(spec, rows, progress);
+    streamed.options.pageSink = [&file](const Document& d, int i) { file.addPage(d, i); };
+    buildList(streamed, rows, progress);
     return file.save(path, error) ? file.pages() : -1;
 }
 
