@@ -10,11 +10,6 @@ namespace registers {
 
 namespace {
 
-std::string field(const Record& r, const std::string& key) {
-    auto it = r.find(key);
-    return it == r.end() ? std::string() : tlv::trim(it->second);
-}
-
 std::string dateTimeText(const data::Value& v) {
     std::string t = data::HU_WIN(v);
     if (t.empty() || tlv::startsWith(t, "0000")) return "";
@@ -111,7 +106,7 @@ RegisterDef devicesDef() {
     d.editorHeight = 400;
     d.load = loadDevice;
     d.save = [](const std::string& id, Record& rec) {
-        return saveDevice(id, rec, field(rec, "type_picked") == "1");
+        return saveDevice(id, rec, ui::recordText(rec, "type_picked") == "1");
     };
     return d;
 }
@@ -171,11 +166,11 @@ Record loadDevice(const std::string& id) {
 SaveResult saveDevice(const std::string& id, Record& rec, bool typePicked) {
     SaveResult res;
     bool insert = id.empty();
-    if ((insert && !typePicked) || (field(rec, "type_name").empty() && !typePicked)) {
+    if ((insert && !typePicked) || (ui::recordText(rec, "type_name").empty() && !typePicked)) {
         ui::info("Adjál meg típust!");
         return res;
     }
-    std::string serial = field(rec, "serial");
+    std::string serial = ui::recordText(rec, "serial");
     if (serial.empty()) {
         ui::info("Adjál meg szériaszámot!");
         return res;
@@ -187,18 +182,18 @@ SaveResult saveDevice(const std::string& id, Record& rec, bool typePicked) {
         ui::info("Ez a gyári szám már szerepel a nyilvántartásban!");
         return res;
     }
-    auto ch = dateValue(field(rec, "ch_date"), true);
-    auto buy = dateValue(field(rec, "buy_date"), false);
+    auto ch = dateValue(ui::recordText(rec, "ch_date"), true);
+    auto buy = dateValue(ui::recordText(rec, "buy_date"), false);
     if (!ch || !buy) {
         ui::info(!ch ? "A kihelyezés dátuma hibás (éééé.hh.nn)!"
                      : "A vásárlás dátuma hibás (éééé.hh.nn)!");
         return res;
     }
     data::Pairs p;
-    if (typePicked) p.emplace_back("digit_type_id", data::Value::number(field(rec, "type_id")));
+    if (typePicked) p.emplace_back("digit_type_id", data::Value::number(ui::recordText(rec, "type_id")));
     p.emplace_back("serial", serial);
-    p.emplace_back("l_mac", field(rec, "l_mac"));
-    p.emplace_back("d_mac", field(rec, "d_mac"));
+    p.emplace_back("l_mac", ui::recordText(rec, "l_mac"));
+    p.emplace_back("d_mac", ui::recordText(rec, "d_mac"));
     p.emplace_back("ch_date", *ch);
     p.emplace_back("buy_date", *buy);
     std::string newId = writeRecord(insert, "digits", p, id);

@@ -12,11 +12,6 @@ namespace registers {
 
 namespace {
 
-std::string field(const Record& r, const std::string& key) {
-    auto it = r.find(key);
-    return it == r.end() ? std::string() : tlv::trim(it->second);
-}
-
 bool allDigits(const std::string& s) {
     return !s.empty() &&
            std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -86,7 +81,7 @@ Record loadPhone(const std::string& id) {
 
 SaveResult savePhone(const std::string& id, Record& rec) {
     SaveResult res;
-    std::string number = field(rec, "telszam");
+    std::string number = ui::recordText(rec, "telszam");
     if (number.empty()) {
         ui::info("Adjál meg telefonszámot!");
         return res;
@@ -99,7 +94,7 @@ SaveResult savePhone(const std::string& id, Record& rec) {
         return res;
     }
     data::Pairs p = {{"telszam", number},
-                     {"szamhordoz", std::string(field(rec, "szamhordoz") == "1" ? "I" : "N")}};
+                     {"szamhordoz", std::string(ui::recordText(rec, "szamhordoz") == "1" ? "I" : "N")}};
     std::string newId = writeRecord(insert, "phones", p, id);
     if (newId.empty()) return res;
     res.ok = true;

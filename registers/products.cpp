@@ -24,11 +24,6 @@ int groupFilterPositions() {
     return 1 + static_cast<int>(tlv::S().CIKKCSOP.size());
 }
 
-std::string field(const Record& r, const std::string& key) {
-    auto it = r.find(key);
-    return it == r.end() ? std::string() : tlv::trim(it->second);
-}
-
 struct SortDef {
     const char* orderBy;
     const char* words;
@@ -289,40 +284,40 @@ RegisterDef productDef(const std::string& mode) {
 
 SaveResult saveProduct(const std::string& id, Record& rec) {
     SaveResult res;
-    if (field(rec, "itj").empty()) {
+    if (ui::recordText(rec, "itj").empty()) {
         ui::info("Adjon meg ITJ/Szj számot!");
         return res;
     }
     std::map<std::string, std::string> numbers;
     for (const Field& f : productFields()) {
         if (f.kind != FieldKind::Number) continue;
-        auto n = numberOrZero(field(rec, f.key));
+        auto n = numberOrZero(ui::recordText(rec, f.key));
         if (!n) {
             ui::info("\"" + f.label + "\": ide csak számot írhatsz!");
             return res;
         }
         numbers[f.key] = *n;
     }
-    std::string group = field(rec, "csoport");
+    std::string group = ui::recordText(rec, "csoport");
     auto num = [&](const std::string& k) { return data::Value::number(numbers[k]); };
     data::Value channels = numberOrZero(numbers["channels_package_id"]) &&
                                    std::stod(numbers["channels_package_id"]) != 0
                                ? num("channels_package_id")
                                : data::Value();
     data::Pairs p = {{"Csoport", data::Value::number(group.empty() ? "0" : group)},
-                     {"Nev", field(rec, "nev")},
-                     {"Itj", field(rec, "itj")},
+                     {"Nev", ui::recordText(rec, "nev")},
+                     {"Itj", ui::recordText(rec, "itj")},
                      {"Afa", num("afa")},
-                     {"Me", field(rec, "me")},
+                     {"Me", ui::recordText(rec, "me")},
                      {"Ft", num("ft")},
                      {"Status", num("status")},
-                     {"ext_package", field(rec, "ext_package")},
+                     {"ext_package", ui::recordText(rec, "ext_package")},
                      {"akcios_utod_id", num("akcios_utod_id")},
-                     {"nice_name", field(rec, "nice_name")},
-                     {"comment", field(rec, "comment")},
+                     {"nice_name", ui::recordText(rec, "nice_name")},
+                     {"comment", ui::recordText(rec, "comment")},
                      {"channels_package_id", channels},
                      {"jellemzo_akcio_honap", num("jellemzo_akcio_honap")},
-                     {"NavLineNatureIndicator", field(rec, "navlinenatureindicator")}};
+                     {"NavLineNatureIndicator", ui::recordText(rec, "navlinenatureindicator")}};
     bool insert = id.empty();
     std::string newId = writeRecord(insert, "products", p, id);
     if (newId.empty()) return res;

@@ -13,11 +13,6 @@ namespace {
 using data::Value;
 using ui::GridAlign;
 
-std::string field(const Record& r, const std::string& key) {
-    auto it = r.find(key);
-    return it == r.end() ? std::string() : tlv::trim(it->second);
-}
-
 // The row of `statement` as a record of trimmed texts keyed by lower-case column names.
 Record readRecord(const std::string& statement) {
     Record rec;
@@ -73,18 +68,18 @@ Record loadTown(const std::string& id) {
 }
 
 SaveResult saveTown(const std::string& id, Record& rec) {
-    if (field(rec, "name").empty()) {
+    if (ui::recordText(rec, "name").empty()) {
         ui::info("Add meg a település nevét!");
         return failed();
     }
-    if (field(rec, "delivery").empty()) {
+    if (ui::recordText(rec, "delivery").empty()) {
         ui::error("Kérlek válassz jellemző kézbesítési módot!");
         return failed();
     }
-    data::Pairs p = {{"name", field(rec, "name")},
-                     {"irsz", field(rec, "irsz")},
-                     {"Phone_area", field(rec, "phone_area")},
-                     {"delivery", field(rec, "delivery")}};
+    data::Pairs p = {{"name", ui::recordText(rec, "name")},
+                     {"irsz", ui::recordText(rec, "irsz")},
+                     {"Phone_area", ui::recordText(rec, "phone_area")},
+                     {"delivery", ui::recordText(rec, "delivery")}};
     std::string newId = writeRecord(id.empty(), "cities", p, id);
     if (newId.empty()) return failed();
     return saved(newId);
@@ -146,7 +141,7 @@ Record loadStreet(const std::string& id) {
 }
 
 SaveResult saveStreet(const std::string& id, Record& rec) {
-    std::string name = field(rec, "kozterulet_neve"), type = field(rec, "kozterulet_tipusa");
+    std::string name = ui::recordText(rec, "kozterulet_neve"), type = ui::recordText(rec, "kozterulet_tipusa");
     if (name.empty()) {
         ui::info("A nevet ki kell tölteni!");
         return failed();
@@ -201,8 +196,8 @@ Record loadBank(const std::string& id) {
 }
 
 SaveResult saveBank(const std::string& id, Record& rec) {
-    std::string name = field(rec, "name"), account = field(rec, "bankszla"),
-                code = field(rec, "bankugiro");
+    std::string name = ui::recordText(rec, "name"), account = ui::recordText(rec, "bankszla"),
+                code = ui::recordText(rec, "bankugiro");
     bool insert = id.empty();
     std::string sql =
         insert ? data::sqlf("INSERT INTO banks (Name, Bankszla, BankUgiro) VALUES (?, ?, ?)", name,
@@ -266,13 +261,13 @@ Record loadBoxType(const std::string& id) {
 }
 
 SaveResult saveBoxType(const std::string& id, Record& rec) {
-    if (field(rec, "name").empty()) {
+    if (ui::recordText(rec, "name").empty()) {
         ui::info("Adjál meg Boxefonszámot!");
         return failed();
     }
-    data::Pairs p = {{"name", field(rec, "name")}, {"type", field(rec, "type")}};
+    data::Pairs p = {{"name", ui::recordText(rec, "name")}, {"type", ui::recordText(rec, "type")}};
     for (const auto& f : kBoxFlags)
-        p.emplace_back(f, std::string(field(rec, f) == "1" ? "1" : "0"));
+        p.emplace_back(f, std::string(ui::recordText(rec, f) == "1" ? "1" : "0"));
     std::string newId = writeRecord(id.empty(), "digit_types", p, id);
     if (newId.empty()) return failed();
     return saved(newId);

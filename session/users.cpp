@@ -271,10 +271,7 @@ ui::Record userEditorRecord(const UserRecord& u) {
 }
 
 UserRecord userFromEditor(const std::string& id, const ui::Record& r) {
-    auto get = [&r](const char* k) {
-        auto it = r.find(k);
-        return it == r.end() ? std::string() : it->second;
-    };
+    auto get = [&r](const char* k) { return ui::recordValue(r, k); };
     UserRecord u;
     u.id = tlv::trim(id);
     u.usernev = tlv::trim(get("T2"));

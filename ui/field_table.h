@@ -9,11 +9,22 @@
 #include <vector>
 
 #include "common/session.h"
+#include "common/text.h"
 
 namespace ui {
 
 // One record as the editor shows it: field key → text.
 using Record = std::map<std::string, std::string>;
+
+// A record's value for `key` as the editor holds it; "" when the record has none.
+inline std::string recordValue(const Record& r, const std::string& key) {
+    auto it = r.find(key);
+    return it == r.end() ? std::string() : it->second;
+}
+// The same, trimmed: what a save takes from a text box.
+inline std::string recordText(const Record& r, const std::string& key) {
+    return tlv::trim(recordValue(r, key));
+}
 
 enum class FieldKind {
     Text,      // free text up to maxLen characters

@@ -50,10 +50,7 @@ ui::Record toRecord(const FeeItemForm& f, const std::vector<std::string>& locati
 
 FeeItemForm fromRecord(const ui::Record& r, const std::vector<std::string>& locationIds) {
     FeeItemForm f;
-    auto get = [&r](const char* k) {
-        auto it = r.find(k);
-        return it == r.end() ? std::string() : it->second;
-    };
+    auto get = [&r](const char* k) { return ui::recordValue(r, k); };
     const int pos = std::atoi(get("hely").c_str());
     if (pos >= 1 && pos <= static_cast<int>(locationIds.size())) f.locationId = locationIds[pos - 1];
     f.productId = get("product_id");
