@@ -439,6 +439,15 @@ bool STATUSZCSERE(QWidget* parent) {
     return w.exec() == QDialog::Accepted;
 }
 
+namespace {
+std::vector<ListAction>& listActions() {
+    static std::vector<ListAction> actions;
+    return actions;
+}
+}  // namespace
+
+void addListAction(ListAction action) { listActions().push_back(std::move(action)); }
+
 void ELOFIZETOK(QWidget* parent) {
     registers::RegisterWindow w(subscribersDef(), parent);
     w.setEditor([](QWidget* p, const std::string& id) {
@@ -504,6 +513,13 @@ void ELOFIZETOK(QWidget* parent) {
         const FeeItemLine l = chooseItem();
         DIJTOROL(l.id, l.text);
     });
+    for (const ListAction& a : listActions())
+        w.addButton(a.label, a.objectName, [&w, current, a] {
+            current();
+            if (currentSubscriber().empty()) return ui::info("Válaszd ki az ügyfelet!", "!");
+            a.run(&w);
+            w.fill(currentSubscriber());
+        });
     w.exec();
 }
 

@@ -2,6 +2,7 @@
 // WElofiz, the subscriber editor; StatusCsere, the status dialog; and the subscriber list
 // of the menu that opens them.
 #include <QDialog>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -66,5 +67,14 @@ bool ELOFIZETO(const std::string& mode, QWidget* parent = nullptr);
 bool STATUSZCSERE(QWidget* parent = nullptr);
 // The subscriber list of the menu.
 void ELOFIZETOK(QWidget* parent = nullptr);
+
+// A button of the subscriber list added by a module above this one (payments, invoices),
+// run with the selected subscriber as the current one; the list refills afterwards.
+struct ListAction {
+    QString label;
+    QString objectName;
+    std::function<void(QWidget*)> run;
+};
+void addListAction(ListAction action);
 
 }  // namespace subscribers
