@@ -28,6 +28,9 @@ class ReportOutput {
     virtual std::optional<std::string> choosePrinter(const std::string& current) = 0;
     // Opens a file with the desktop's default application; false when nothing could.
     virtual bool openFile(const std::filesystem::path& file) = 0;
+    // Prints on the job's printer without a dialog (documents whose printer was chosen on
+    // their own screen); false when nothing was printed.
+    virtual bool print(std::shared_ptr<const Document>, const PrintJob&) { return false; }
 };
 
 ReportOutput& output();
@@ -48,12 +51,17 @@ class RecordingOutput : public ReportOutput {
         opened.push_back(file);
         return openResult;
     }
+    bool print(std::shared_ptr<const Document> doc, const PrintJob& job) override {
+        printed.push_back({std::move(doc), job});
+        return true;
+    }
 
     struct Preview {
         std::shared_ptr<const Document> doc;
         PrintJob job;
     };
     std::vector<Preview> previews;
+    std::vector<Preview> printed;  // sent to a printer without a dialog
     std::vector<std::filesystem::path> opened;
     std::optional<std::string> printerChoice = std::string("Teszt nyomtató");
     bool openResult = true;

@@ -69,6 +69,13 @@ bool QtOutput::openFile(const std::filesystem::path& file) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())));
 }
 
+bool QtOutput::print(std::shared_ptr<const Document> doc, const PrintJob& job) {
+    PainterRenderer renderer(std::move(doc));
+    QPrinter printer(QPrinter::HighResolution);
+    setUpPrinter(printer, job);
+    return renderer.print(printer);
+}
+
 void installQtOutput() {
     static QtOutput out;
     setOutput(&out);
