@@ -7,12 +7,14 @@
 
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "billing/screens/invoice_print_window.h"
 #include "campaigns/screens/recipe_window.h"
 #include "common/workdir.h"
 #include "registers/screens/product_window.h"
 #include "reports/screens/qt_output.h"
 #include "session/server_list.h"
 #include "subscribers/screens/location_window.h"
+#include "subscribers/screens/subscriber_window.h"
 #include "ui/notifier.h"
 #include "ui/qt_notifier.h"
 
@@ -33,6 +35,8 @@ int main(int argc, char** argv) {
     registers::setPromotionEditor(campaigns::AKCIORECEPT);
     // A new subscriber's first service location opens prefilled from the subscriber editor.
     subscribers::setLocationEditor(subscribers::openLocationForNewSubscriber);
+    // The subscriber's invoices (print, view, PDF) until the desk's account tab offers them.
+    subscribers::addListAction({"Számlák", "Gomb_Szamlak", billing::SZAMLALISTA});
 
     std::filesystem::create_directories(tlv::workDir());
     std::filesystem::current_path(tlv::workDir());
