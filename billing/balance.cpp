@@ -13,8 +13,8 @@ namespace {
 std::string ledgerSums(const std::string& extra) {
     return "SELECT sub_id, SUM(IF(jel = 'S', db * ft, 0)) AS szamlazott, "
            "SUM(IF(jel = 'B', ft, 0)) AS befizetett FROM invoices "
-           "WHERE jel IN ('S', 'B') AND " + std::string(kValidRowSql) +
-           extra + " GROUP BY sub_id";
+           "WHERE jel IN ('S', 'B') AND " +
+           std::string(kValidRowSql) + extra + " GROUP BY sub_id";
 }
 
 std::string balanceSelect(const std::string& ledgerExtra, const std::string& subsWhere) {
@@ -76,6 +76,8 @@ std::optional<tlv::Decimal> F_Egyenleg(tlv::RowId subId) {
     return r.FieldGet("egyenleg").toDecimal();
 }
 
-bool P_ft_status() { return !data::SQL("CALL P_ft_status()").NetErr(); }
+bool P_ft_status() {
+    return !data::SQL("CALL P_ft_status()").NetErr();
+}
 
 }  // namespace billing

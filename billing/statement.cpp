@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "billing/balance.h"
+#include "billing/ledger.h"
 #include "common/lists.h"
 #include "common/session.h"
 #include "common/workdir.h"
-#include "billing/ledger.h"
 #include "data/sql.h"
 #include "reports/amount.h"
 #include "reports/output.h"
@@ -28,7 +28,9 @@ std::string element(const std::vector<std::string>& v, size_t i) {
     return i < v.size() ? v[i] : std::string();
 }
 
-std::string forints(const tlv::Decimal& amount) { return reports::FTPIC(amount) + " Ft"; }
+std::string forints(const tlv::Decimal& amount) {
+    return reports::FTPIC(amount) + " Ft";
+}
 
 // The lists of one ledger table. Invoice lines count db × ft, payments ft, as the balance does.
 std::optional<std::vector<StatementEntry>> entries(LedgerTable table, bool invoices,
@@ -189,10 +191,10 @@ double drawStatement(reports::Document& doc, const StatementData& d, const State
              "egyenleget mutatják.",
              TextStyle::pt(7).withItalic().right());
     doc.text(r, 135, "Év eleji nyitó: " + forints(d.nyito), heading);
-    doc.text(r + 10, 135,
-             (d.egyenleg > tlv::Decimal(0) ? "Túlfizetés: " : "Hátralék: ") +
-                 forints(d.egyenleg.abs()),
-             heading);
+    doc.text(
+        r + 10, 135,
+        (d.egyenleg > tlv::Decimal(0) ? "Túlfizetés: " : "Hátralék: ") + forints(d.egyenleg.abs()),
+        heading);
 
     double row = drawLists(doc, d.invoices, d.payments, r + 5, area);
     row = roomFor(doc, row + 1, area);

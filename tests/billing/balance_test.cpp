@@ -25,31 +25,53 @@ struct Case {
     std::vector<Row> rows;
     const char* balance;  // without a date limit
     const char* caption;
-    const char* shown;    // the balance as the desk shows it
+    const char* shown;  // the balance as the desk shows it
     const char* ftStatus;
 };
 
 const std::vector<Case>& cases() {
     static const std::vector<Case> c = {
-        {"debt", "-5000",
+        {"debt",
+         "-5000",
          {{"S", "1", "12700", "2026-01-31", " ", "SZAMLA"}, {"B", "1", "10000", "2026-02-10"}},
-         "-7700", "Hátralék:", "7 700", "tartozik"},
-        {"cancelled invoice line stays out", "0",
-         {{"S", "1", "12700", "2026-01-31"}, {"S", "2", "3000", "2026-01-31", "F"},
+         "-7700",
+         "Hátralék:",
+         "7 700",
+         "tartozik"},
+        {"cancelled invoice line stays out",
+         "0",
+         {{"S", "1", "12700", "2026-01-31"},
+          {"S", "2", "3000", "2026-01-31", "F"},
           {"B", "1", "12700", "2026-02-10"}},
-         "0", "Túlfizetés:", "0", "nem tartozik"},
-        {"credit note raises it", "0",
+         "0",
+         "Túlfizetés:",
+         "0",
+         "nem tartozik"},
+        {"credit note raises it",
+         "0",
          {{"S", "2", "5000", "2026-01-31", " ", "SZAMLA"},
           {"S", "-1", "5000", "2026-02-01", " ", "JOVAIR"},
           {"B", "1", "3000", "2026-02-10"}},
-         "-2000", "Hátralék:", "2 000", "tartozik"},
-        {"overpayment, cancelled payment and closing row ignored", "1000",
-         {{"B", "1", "500", "2026-02-10"}, {"B", "1", "5000", "2026-02-11", "F"},
+         "-2000",
+         "Hátralék:",
+         "2 000",
+         "tartozik"},
+        {"overpayment, cancelled payment and closing row ignored",
+         "1000",
+         {{"B", "1", "500", "2026-02-10"},
+          {"B", "1", "5000", "2026-02-11", "F"},
           {"Z", "1", "9999", "2026-01-01"}},
-         "1500", "Túlfizetés:", "1 500", "tulfizet"},
-        {"fractions are kept", "0",
+         "1500",
+         "Túlfizetés:",
+         "1 500",
+         "tulfizet"},
+        {"fractions are kept",
+         "0",
          {{"S", "3", "333.33", "2026-01-31"}, {"B", "1", "1000", "2026-02-10"}},
-         "0.01", "Túlfizetés:", "0", "tulfizet"},
+         "0.01",
+         "Túlfizetés:",
+         "0",
+         "tulfizet"},
         {"no ledger rows", "-450", {}, "-450", "Hátralék:", "450", "tartozik"},
     };
     return c;
@@ -62,18 +84,18 @@ class BalanceTest : public testsupport::SessionTest {
                       tlv::fromLocal(2026, 3, 2, 10, 0, 0)) {}
 
     static void insertSub(long long id, const char* nyito) {
-        ASSERT_FALSE(data::SQL(data::sqlf("INSERT INTO subs (id, name, nyitoft) VALUES (?, ?, ?)",
-                                          id, "Próba " + std::to_string(id),
-                                          data::Value::number(nyito)))
-                         .NetErr());
+        ASSERT_FALSE(
+            data::SQL(data::sqlf("INSERT INTO subs (id, name, nyitoft) VALUES (?, ?, ?)", id,
+                                 "Próba " + std::to_string(id), data::Value::number(nyito)))
+                .NetErr());
     }
     static void insertRow(const char* table, long long sub, const Row& r, int biz) {
         data::Stmt s("INSERT INTO ");
-        s.name(table).add(" (sub_id, jel, biz, datum, db, ft, storno, tipus) VALUES "
-                          "(?, ?, ?, ?, ?, ?, ?, ?)",
-                          sub, r.jel, std::to_string(biz), tlv::Date::parse(r.datum),
-                          data::Value::number(r.db), data::Value::number(r.ft), r.storno,
-                          r.tipus);
+        s.name(table).add(
+            " (sub_id, jel, biz, datum, db, ft, storno, tipus) VALUES "
+            "(?, ?, ?, ?, ?, ?, ?, ?)",
+            sub, r.jel, std::to_string(biz), tlv::Date::parse(r.datum), data::Value::number(r.db),
+            data::Value::number(r.ft), r.storno, r.tipus);
         ASSERT_FALSE(data::SQL(s.statement()).NetErr()) << s.str();
     }
     void load() {
@@ -142,9 +164,9 @@ TEST_F(BalanceTest, DateLimitLeavesOutLaterRowsInEveryForm) {
     EXPECT_EQ(billing::EGYENLEG(7)->egyenleg, Decimal(0));
     EXPECT_EQ(billing::EGYENLEG(7, tlv::Date(2026, 2, 28))->egyenleg, Decimal(0));
     // The grouped text joins onto other statements.
-    data::QueryResult r = data::SQL(
-        "SELECT s.name, b.egyenleg FROM subs s JOIN (" + billing::balanceTableSql(limit) +
-        ") b ON b.sub_id = s.id WHERE b.egyenleg < 0");
+    data::QueryResult r =
+        data::SQL("SELECT s.name, b.egyenleg FROM subs s JOIN (" + billing::balanceTableSql(limit) +
+                  ") b ON b.sub_id = s.id WHERE b.egyenleg < 0");
     ASSERT_EQ(r.LastRec(), 1);
     EXPECT_EQ(r.FieldGet("egyenleg").toDecimal(), Decimal(-2500));
 }

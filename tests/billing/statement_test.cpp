@@ -22,7 +22,7 @@ class StatementTest : public testsupport::SessionTest {
     void SetUp() override {
         SessionTest::SetUp();
         tlv::S().CEGTOMB = {"Dorvik Kábel Kft.", "7100 Szekszárd, Fő u. 1.", "12345678-2-17",
-                            "11700000-12345678", "info@dorvik.hu", "+36 74 555 123"};
+                            "11700000-12345678", "info@dorvik.hu",           "+36 74 555 123"};
         ASSERT_FALSE(data::SQL("INSERT INTO subs (id, name, name2, nyitoft, adoszam, tel) VALUES "
                                "(42, 'Őri Ödön', 'Űrhajós Ágnes', -5000, '12345676-2-17', "
                                "'+36 30 111 2222')")
@@ -31,14 +31,13 @@ class StatementTest : public testsupport::SessionTest {
     static void ledger(const char* table, const char* jel, int biz, const std::string& datum,
                        const char* db, const char* ft, const char* storno = " ") {
         data::Stmt s("INSERT INTO ");
-        s.name(table).add(" (sub_id, jel, biz, datum, db, ft, storno) VALUES (42, ?, ?, ?, ?, ?, ?)",
-                          jel, std::to_string(biz), tlv::Date::parse(datum),
-                          data::Value::number(db), data::Value::number(ft), storno);
+        s.name(table).add(
+            " (sub_id, jel, biz, datum, db, ft, storno) VALUES (42, ?, ?, ?, ?, ?, ?)", jel,
+            std::to_string(biz), tlv::Date::parse(datum), data::Value::number(db),
+            data::Value::number(ft), storno);
         ASSERT_FALSE(data::SQL(s.statement()).NetErr());
     }
-    static std::string day(int n) {
-        return tlv::Date(2026, 1 + n / 28, 1 + n % 28).iso();
-    }
+    static std::string day(int n) { return tlv::Date(2026, 1 + n / 28, 1 + n % 28).iso(); }
     testsupport::TempWorkDir dir;
 };
 
@@ -85,9 +84,10 @@ TEST_F(StatementTest, SeventyInvoicesContinueOnPageTwoAndTotalsAddUp) {
     EXPECT_FALSE(rec.find("2000"));
     EXPECT_TRUE(rec.find("Számlák összesen: 70 000 Ft", 2));
     EXPECT_TRUE(rec.find("Befizetések összesen: 45 000 Ft", 2));
-    EXPECT_TRUE(rec.find("Befizetések bizonylatszámainál a \"Z\" jelű tételek az év végi "
-                         "záráskori egyenleget mutatják.",
-                         1));
+    EXPECT_TRUE(
+        rec.find("Befizetések bizonylatszámainál a \"Z\" jelű tételek az év végi "
+                 "záráskori egyenleget mutatják.",
+                 1));
 
     const auto pdf = dir.path() / "ekozlo.pdf";
     std::string err;
