@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "billing/statement.h"
 #include "common/codepage.h"
 #include "common/lists.h"
 #include "common/logs.h"
@@ -13,8 +14,10 @@
 #include "common/text.h"
 #include "common/workdir.h"
 #include "reports/amount.h"
+#include "reports/output.h"
 #include "session/event_log.h"
 #include "subscribers/subscriber.h"
+#include "ui/notifier.h"
 
 namespace billing {
 
@@ -224,6 +227,40 @@ void POSTAICSEKKNYOMT(Document& doc, long long subId, const Decimal& amount,
         Cheque c{chequeParty(subId), amount, comment, due, invoiceNumber, sessionCompany()};
         drawYellowCheque(doc, c, mode);
     });
+}
+
+namespace {
+
+void blankCheque(bool yellow) {
+    const std::string sub = tlv::trim(subscribers::currentSubscriber());
+    if (sub.empty()) return ui::info("Válaszd ki az ügyfelet!", "!");
+    std::optional<std::string> typed = ui::notifier().input("Add meg az összeget",
+                                                            "Összeg megadása", "0", false);
+    if (!typed) return;
+    std::optional<Decimal> amount = Decimal::parse(*typed);
+    if (!amount || amount->isNegative())
+        return ui::error("Az összeg nem szám: " + *typed);
+    std::optional<std::string> printer = reports::output().choosePrinter("");
+    if (!printer) return;
+    const long long subId = std::atoll(sub.c_str());
+    auto doc = std::make_shared<Document>();
+    CEGFEJLEC(*doc, subId, "Csekk");
+    if (yellow)
+        POSTAICSEKKNYOMT(*doc, subId, *amount, "", {}, "", OutputMode::Preview);
+    else
+        CSEKKNYOMT(*doc, subId, *amount, "", {}, false);
+    doc->finish();
+    reports::output().preview(doc, {"Csekk", *printer});
+}
+
+}  // namespace
+
+void ECSEKK() {
+    blankCheque(false);
+}
+
+void ESARGACSEKK() {
+    blankCheque(true);
 }
 
 }  // namespace billing

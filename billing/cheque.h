@@ -69,4 +69,9 @@ void POSTAICSEKKNYOMT(reports::Document& doc, long long subId, const tlv::Decima
                       const std::string& comment, const tlv::Date& due,
                       const std::string& invoiceNumber, OutputMode mode);
 
+// ECSEKK / ESARGACSEKK: a blank TAKSZÖV / yellow cheque of the desk's subscriber for a
+// typed amount, on a letterhead titled "Csekk", in the print preview.
+void ECSEKK();
+void ESARGACSEKK();
+
 }  // namespace billing

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "billing/balance.h"
 #include "billing/ledger.h"
 #include "common/codepage.h"
 #include "common/lists.h"
@@ -176,8 +177,7 @@ std::optional<InvoiceSheet> loadSheet(const PrintRequest& req, InvoicePrint* pri
     // An invoice of an earlier year is only in the archive: the current balance says
     // nothing about it, so it prints without the notice and its cheque asks its own total.
     if (!print.fromArchive) {
-        // BALANCE: the account balance (EGYENLEG up to the invoice date) is set here once
-        // billing/balance.h is in; until then the notice and the balance cheque are left out.
+        if (std::optional<Balance> b = EGYENLEG(f.subId, f.date)) s.balance = b->egyenleg;
         s.lastPayment = lastPayment(f.subId, f.date);
     }
     s.chequeParty = chequeParty(f.subId);

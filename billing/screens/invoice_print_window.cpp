@@ -197,6 +197,8 @@ void SZAMLALISTA(QWidget* parent) {
                 }));
     w.addButton("PDF újraküld", "Gomb_PdfUjrakuld",
                 withInvoice([](const std::string& n) { CREATEPDFINVOICE(n); }));
+    w.addButton("Csekk nyomtatás", "Gomb_Csekk", [] { ECSEKK(); });
+    w.addButton("Sárga csekk nyom.", "Gomb_SargaCsekk", [] { ESARGACSEKK(); });
     w.fill();
     w.exec();
 }

@@ -10,6 +10,7 @@
 #include "data/sql.h"
 #include "reports/output.h"
 #include "reports/recording_backend.h"
+#include "subscribers/subscriber.h"
 #include "tests/support/test_db.h"
 
 using namespace billing;
@@ -118,6 +119,36 @@ TEST_F(InvoicePrintTest, CountedPrintsOriginalThenCopiesAndPreviewCountsNothing)
     EXPECT_TRUE(preview.find("eredetivel egyező másolat"));
     EXPECT_EQ(value("SELECT nyomtatva FROM invoiceheaders WHERE bizszam=" + n), "2");
     EXPECT_EQ(value("SELECT MAX(nyomtatva) FROM invoices WHERE biz='" + n + "'"), "2");
+}
+
+TEST_F(InvoicePrintTest, OverpayerGetsTheBalanceNoticeAndANilCheque) {
+    Payment pay;
+    pay.sub_id = 4711;
+    pay.datum = {2024, 3, 1};
+    pay.ft = 5000;
+    pay.tipus = "PTAR";
+    ASSERT_TRUE(writePayment(pay).ok());
+    const std::string n = issue();
+    ASSERT_TRUE(EGYSZLANYOM(request(n, OutputMode::Preview)));
+    RecordingBackend rec(*out.previews.at(0).doc);
+    EXPECT_TRUE(rec.find(
+        "Utolsó befizetés dátuma:  2024.03.01  Összege: 5 000 Ft  Köszönjük! "));
+    EXPECT_TRUE(rec.find("Aktuális egyenleg, túlfizetés:2 000 Ft"));
+    EXPECT_TRUE(rec.find("***0 Ft***"));
+    EXPECT_TRUE(rec.find("nulla forint"));
+    EXPECT_TRUE(rec.find("2024.03.13"));  // the invoice's due date
+
+    // A blank cheque of the same subscriber for a typed amount, due today + 8 days.
+    subscribers::setCurrentSubscriber("4711");
+    notes.type("1500");
+    ECSEKK();
+    ASSERT_EQ(out.previews.size(), 2u);
+    RecordingBackend blank(*out.previews[1].doc);
+    EXPECT_TRUE(blank.find("Csekk"));
+    EXPECT_TRUE(blank.find("***1 500 Ft***"));
+    EXPECT_TRUE(blank.find("egyezer-ötszáz forint"));
+    EXPECT_TRUE(blank.find("2024.03.13"));
+    EXPECT_TRUE(blank.find("IDS10047116"));
 }
 
 TEST_F(InvoicePrintTest, MissingInvoiceAndHeaderWithoutLinesAreRefused) {
