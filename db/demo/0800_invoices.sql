@@ -1,0 +1,98 @@
+-- Demo invoices of this month, so the subscriber list's "Számlák" shows printable documents:
+-- Bakos Imre (id 1, two service locations, a payment before the invoice), Jakab József
+-- (id 2, telephone with its call detail), the Bátaszéki Művelődési Ház (id 8, yellow
+-- postal cheque) and Pásztor András (id 3, e-mail: its PDF is made from the list).
+-- Numbers follow the invoice counter, whatever other demo files drew before.
+SET @n = (SELECT CAST(IF(TRIM(Ertek) = '', '0', Ertek) AS UNSIGNED) FROM rendszer
+          WHERE Azonositonev = 'SzamlaSzam' ORDER BY Id DESC LIMIT 1);
+SET @n = IFNULL(@n, 0);
+SET @b = (SELECT CAST(IF(TRIM(Ertek) = '', '0', Ertek) AS UNSIGNED) FROM rendszer
+          WHERE Azonositonev = 'BizSzam' ORDER BY Id DESC LIMIT 1);
+SET @b = IFNULL(@b, 0);
+SET @kelt = DATE_FORMAT(CURDATE(), '%Y-%m-01');
+SET @bank = (SELECT Ertek FROM rendszer WHERE Azonositonev = 'CegBankSzla' ORDER BY Id DESC LIMIT 1);
+
+-- The headers: the customer as the subscriber record holds it today.
+INSERT INTO invoiceheaders (sub_id, bizszam, megjegyzes, telj, kelt, fizhat, nev, nev1, irsz,
+  varos, kozterulet_neve, kozterulet_tipusa, hazszam, epulet, lepcsohaz, szint, ajto, hrsz,
+  adoszam, groupMemberTaxNumber, communityVatNumber, sub_tipus, fizmod, szla_kezbesites, email,
+  finished, create_user, created, keszites_mod, ceg_bankszla, HaveToUploadToNAV)
+SELECT s.id, @n + k.nr, 'Demó számla', @kelt, @kelt, @kelt + INTERVAL 8 DAY, s.name, s.name2,
+  c.irsz, c.name, st.kozterulet_neve, st.kozterulet_tipusa, s.hazszam, s.epulet, s.lepcsohaz,
+  s.szint, s.ajto, s.hrsz, s.adoszam, s.groupMemberTaxNumber, s.communityVatNumber, s.tipus,
+  s.fizmod, s.szla_kezbesites, s.email, 1, 'admin', NOW(), 'egyedi', IFNULL(@bank, ''), 1
+FROM (SELECT 1 AS nr, 1 AS sub UNION ALL SELECT 2, 2 UNION ALL SELECT 3, 8 UNION ALL SELECT 4, 3) k
+JOIN subs s ON s.id = k.sub
+LEFT JOIN cities c ON c.id = s.city_id
+LEFT JOIN streets st ON st.id = s.street_id;
+
+-- The lines: item, location, quantity, gross unit price, VAT rate, unit, line comment.
+INSERT INTO invoices (sub_id, provlocation_id, product_id, cikk, biz, datum, db, ft, afa, megj,
+  sztelj, szhido, fizmod, jel, tipus, storno, itj, me, forras, nev, nev1, irsz, varos, utca,
+  hsz, kozterulet_neve, kozterulet_tipusa, hazszam, adoszam, create_user, comment, ceg_bankszla,
+  NavLineNatureIndicator, NavLineNumber, PrintVersion)
+SELECT h.sub_id, IFNULL(p.id, 0), l.product, l.cikk, CAST(h.bizszam AS CHAR), h.kelt, l.db,
+  l.ft, l.afa, h.megjegyzes, h.telj, h.fizhat, h.fizmod, 'S', 'SZAMLA', ' ', l.itj, l.me,
+  l.forras, h.nev, h.nev1, h.irsz, h.varos, TRIM(CONCAT(h.kozterulet_neve, ' ',
+  h.kozterulet_tipusa)), s.hsz, h.kozterulet_neve, h.kozterulet_tipusa, h.hazszam, h.adoszam,
+  'admin', l.comment, h.ceg_bankszla, 'SERVICE', l.line, 3
+FROM (
+  SELECT 1 AS nr, 1 AS line, 1 AS loc, 1 AS product, 'Kábel TV alapcsomag' AS cikk, 1 AS db,
+         4990 AS ft, 27 AS afa, 'SZJ 64.20.11' AS itj, 'hó' AS me, 'N' AS forras,
+         NULL AS comment
+  UNION ALL SELECT 1, 2, 1, 2, 'Internet 100 Mbit/s', 1, 6990, 27, 'SZJ 64.20.12', 'hó', 'N',
+         'hűségidős díj 2026.06.30-ig'
+  UNION ALL SELECT 1, 3, 1, 3, 'Digitális vevőegység bérleti díja', 2, 500, 27, 'SZJ 77.39',
+         'db', 'N', NULL
+  UNION ALL SELECT 1, 4, 2, 1, 'Kábel TV alapcsomag', 1, 4990, 27, 'SZJ 64.20.11', 'hó', 'N',
+         NULL
+  UNION ALL SELECT 1, 5, 2, 4, 'Kedvezmény: két szolgáltatási hely', 1, -1000, 27,
+         'SZJ 64.20.11', 'hó', 'N', NULL
+  UNION ALL SELECT 2, 1, 1, 5, 'Telefon előfizetés', 1, 1990, 27, 'SZJ 64.20.11', 'hó', 'N',
+         NULL
+  UNION ALL SELECT 2, 2, 1, 11, 'Telefonforgalom', 1, 1312.7, 27, '64.20.11', 'Ft', 'T',
+         'előző havi forgalom'
+  UNION ALL SELECT 3, 1, 1, 1, 'Kábel TV alapcsomag', 3, 4990, 27, 'SZJ 64.20.11', 'hó', 'N',
+         NULL
+  UNION ALL SELECT 3, 2, 1, 6, 'Helyi újság', 3, 1050, 5, 'SZJ 58.13', 'db', 'N', NULL
+  UNION ALL SELECT 4, 1, 1, 2, 'Internet 100 Mbit/s', 1, 6990, 27, 'SZJ 64.20.12', 'hó', 'N',
+         NULL
+) l
+JOIN invoiceheaders h ON h.bizszam = @n + l.nr
+JOIN subs s ON s.id = h.sub_id
+LEFT JOIN (SELECT sub_id, id, ROW_NUMBER() OVER (PARTITION BY sub_id ORDER BY id) AS pos
+           FROM provlocations) p ON p.sub_id = h.sub_id AND p.pos = l.loc;
+
+-- Totals of the headers from their lines.
+UPDATE invoiceheaders h
+JOIN (SELECT biz, SUM(db) AS d, SUM(db * ft) AS b, SUM(db * ft * 100 / (100 + afa)) AS n,
+             COUNT(*) AS c
+      FROM invoices WHERE jel = 'S' GROUP BY biz) t ON t.biz = CAST(h.bizszam AS CHAR)
+SET h.db = t.d, h.brutto = t.b, h.netto = t.n, h.afa = t.b - t.n, h.itemCount = t.c
+WHERE h.bizszam BETWEEN @n + 1 AND @n + 4;
+
+-- The telephone charges the second invoice billed.
+INSERT INTO nf_invoices (sub_id, provlocation_id, a_number, description, quantity, unit_price,
+  netto, vat_key, szj_num, date_from, date_to, invoice_group_1, tariff_package, szlazva,
+  invoice_biz)
+SELECT 2, IFNULL((SELECT MIN(id) FROM provlocations WHERE sub_id = 2), 0), v.num, v.descr,
+  v.qty, v.price, v.net, 'A27', '64.20.11', @kelt - INTERVAL 1 MONTH, @kelt - INTERVAL 1 DAY,
+  v.grp, 'Otthon 100', 'I', @n + 2
+FROM (
+  SELECT '+36 74 555 0101' AS num, 'Helyi hívás, csúcsidő' AS descr, 1860 AS qty,
+         0 AS price, 465 AS net, 'HH' AS grp
+  UNION ALL SELECT '+36 74 555 0101', 'Belföldi távolsági hívás', 540, 0, 180, 'HH'
+  UNION ALL SELECT '+36 74 555 0101', 'Mobil hálózatba irányuló hívás', 12, 25, 300, 'MH'
+  UNION ALL SELECT '+36 74 555 0101', '', 14, 3.5, 49, 'KD'
+  UNION ALL SELECT '+36 74 555 0101', '', 9, 3.5, 31.5, 'KD'
+  UNION ALL SELECT '+36 74 555 0177', 'Helyi hívás, csúcsidőn kívül', 725, 0, 8, 'HH'
+  UNION ALL SELECT '+36 74 555 0177', '', 2, 3.5, 7, 'KD'
+) v;
+
+-- A payment of Bakos Imre before the invoice, for the balance notice.
+INSERT INTO invoices (sub_id, biz, datum, db, ft, megj, jel, tipus, storno, create_user)
+VALUES (1, CAST(CAST(@b + 1 AS UNSIGNED) AS CHAR), @kelt - INTERVAL 20 DAY, 1, 12000, 'PÉNZTÁRI BEFIZETÉS', 'B',
+        'PTAR', ' ', 'admin');
+
+UPDATE rendszer SET Ertek = CAST(CAST(@n + 4 AS UNSIGNED) AS CHAR) WHERE Azonositonev = 'SzamlaSzam';
+UPDATE rendszer SET Ertek = CAST(CAST(@b + 1 AS UNSIGNED) AS CHAR) WHERE Azonositonev = 'BizSzam';
