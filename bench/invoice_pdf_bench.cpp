@@ -1,7 +1,8 @@
 // Invoice PDFs per second: the invoice document (layout from its typed sheet, the print
 // surface, the PDF writer) against direct libharu drawing of the very same page. The anchor
 // replays the placed texts, rules and pictures of one drawn invoice with libharu calls and
-// nothing between, so the ratio is the document layer's own cost. Both paths write a new
+// nothing between, so the ratio is the document layer's own cost. The site pictures (logo,
+// cheque background) are those of the work folder ($TLV_HOME), as the program finds them. Both paths write a new
 // compressed file per invoice with embedded fonts, in one run, one after the other.
 //
 //   bench_invoice_pdf [invoices] [folder]
@@ -99,6 +100,7 @@ struct Placed {
     };
     std::vector<std::vector<Text>> texts;
     std::vector<std::vector<reports::LineOp>> lines;
+    std::vector<std::vector<reports::PictureOp>> pictures;
 };
 
 class Collect : public reports::Backend {
@@ -107,6 +109,7 @@ class Collect : public reports::Backend {
     void beginPage(int, const reports::Page&) override {
         p_.texts.emplace_back();
         p_.lines.emplace_back();
+        p_.pictures.emplace_back();
     }
     void endPage() override {}
     void text(const reports::PlacedText& t) override {
@@ -115,7 +118,7 @@ class Collect : public reports::Backend {
     }
     void line(const reports::LineOp& l) override { p_.lines.back().push_back(l); }
     void rect(const reports::RectOp&) override {}
-    void picture(const reports::PictureOp&) override {}
+    void picture(const reports::PictureOp& p) override { p_.pictures.back().push_back(p); }
     void barcode(const reports::BarcodeOp&) override {}
 
   private:
@@ -129,9 +132,24 @@ void viaLibharu(const Placed& placed, const fs::path& out) {
     HPDF_SetCompressionMode(pdf, HPDF_COMP_ALL);
     HPDF_SetCurrentEncoder(pdf, "ISO8859-2");
     std::map<std::tuple<int, bool, bool>, HPDF_Font> fonts;
+    std::map<std::string, HPDF_Image> images;
     for (size_t p = 0; p < placed.texts.size(); ++p) {
         HPDF_Page page = HPDF_AddPage(pdf);
         HPDF_Page_SetSize(page, HPDF_PAGE_SIZE_A4, HPDF_PAGE_PORTRAIT);
+        for (const auto& pic : placed.pictures[p]) {
+            const std::string& path = *pic.path;
+            HPDF_Image& img = images[path];
+            if (!img) {
+                const bool png = path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0;
+                img = png ? HPDF_LoadPngImageFromFile(pdf, path.c_str())
+                          : HPDF_LoadJpegImageFromFile(pdf, path.c_str());
+            }
+            if (img)
+                HPDF_Page_DrawImage(page, img, static_cast<HPDF_REAL>(pic.col * kPt),
+                                    static_cast<HPDF_REAL>((297 - pic.row - pic.height) * kPt),
+                                    static_cast<HPDF_REAL>(pic.width * kPt),
+                                    static_cast<HPDF_REAL>(pic.height * kPt));
+        }
         for (const auto& l : placed.lines[p]) {
             HPDF_Page_SetLineWidth(page, static_cast<HPDF_REAL>(l.width * kPt));
             HPDF_Page_MoveTo(page, static_cast<HPDF_REAL>(l.col1 * kPt),

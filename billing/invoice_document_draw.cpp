@@ -106,8 +106,9 @@ void drawLine(Document& doc, Layout& l, const InvoicePrintRecord& r) {
 
 void drawTotals(Document& doc, Layout& l, const InvoiceSheet& s) {
     const Decimal total = invoiceTotal(s.lines);
-    const double rule = s.pdf ? l.y - 2 : l.y;
-    doc.hline(rule, 8, 200, 0.2);
+    // Rows are the tops of the texts in every output, so the rules sit at the paper rows in
+    // a PDF too (2 mm higher they would strike through the last line).
+    doc.hline(l.y, 8, 200, 0.2);
     doc.text(l.y + 2, 135, "Számla összege:", st(10, true, true));
     doc.text(l.y + 2, 200, whole(Decimal(total.toWhole())) + " Ft", st(11, true, true).right());
     doc.text(l.y + 8, 200, "Azaz, " + amountWords(total) + " Ft", st(7, false, true).right());
@@ -118,21 +119,22 @@ void drawTotals(Document& doc, Layout& l, const InvoiceSheet& s) {
     doc.text(l.y + 2, 55, "ÁFA Érték", st(7).right());
     doc.text(l.y + 2, 70, "Bruttó Ár", st(7).right());
     l.y += 5;
-    doc.hline(s.pdf ? l.y - 2 : l.y, 8, 70, 0.1);
+    doc.hline(l.y, 8, 70, 0.1);
     l.y += 2;
     Decimal sumNet, sumVat, sumGross;
     for (const VatGroup& g : vatSummary(s.lines)) {
         const Decimal net(g.net.toWhole()), gross(g.gross.toWhole());
-        doc.text(l.y, 8, vatLabel(g.rate), st(7));
-        doc.text(l.y, 40, whole(net), st(7).right());
-        doc.text(l.y, 55, whole(gross - net), st(7).right());
-        doc.text(l.y, 70, whole(gross), st(7).right());
+        // Size 6: the zero-filled label then ends before the net column.
+        doc.text(l.y, 8, vatLabel(g.rate), st(6));
+        doc.text(l.y, 40, whole(net), st(6).right());
+        doc.text(l.y, 55, whole(gross - net), st(6).right());
+        doc.text(l.y, 70, whole(gross), st(6).right());
         sumNet += net;
         sumVat += gross - net;
         sumGross += gross;
         l.y += 4;
     }
-    doc.hline(s.pdf ? l.y - 2 : l.y, 8, 70, 0.1);
+    doc.hline(l.y, 8, 70, 0.1);
     l.y += 2;
     doc.text(l.y, 40, whole(sumNet), st(7, true).right());
     doc.text(l.y, 55, whole(sumVat), st(7, true).right());
@@ -153,7 +155,7 @@ void drawBalanceNotice(Document& doc, Layout& l, const InvoiceSheet& s) {
     if (s.today == l.first().date)
         doc.text(l.y, 200,
                  std::string("Aktuális egyenleg, ") +
-                     (*s.balance > Decimal(0) ? "túlfizetés:" : "befizetendo:") +
+                     (*s.balance > Decimal(0) ? "túlfizetés: " : "befizetendo: ") +
                      whole(Decimal(s.balance->abs().toWhole())) + " Ft",
                  st(8, true).right());
     l.y += 3;
@@ -390,7 +392,7 @@ void SZLAFEJLEC(Document& doc, const InvoiceSheet& s) {
     std::string heads;
     for (int i = 0; i < 7; ++i) heads += tlv::padRight(kHeads[i], (pdf ? kPdfWidths : kPaperWidths)[i]);
     doc.text(64, 8, heads + "Bruttó érték", st(7, true));
-    doc.hline(pdf ? 66 : 68, 8, 200, 0.2);
+    doc.hline(pdf ? 67 : 68, 8, 200, 0.2);
 }
 
 void drawInvoice(Document& doc, const InvoiceSheet& s) {

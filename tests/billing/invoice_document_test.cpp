@@ -159,7 +159,7 @@ TEST_F(InvoiceDocumentTest, BalanceNoticeOnTheIssueDayAndArchiveInvoicesWithout)
     auto rec = draw(s);
     EXPECT_TRUE(rec.find(
         "Utolsó befizetés dátuma:  2024.02.10  Összege: 4 500 Ft  Köszönjük! "));
-    EXPECT_TRUE(rec.find("Aktuális egyenleg, befizetendo:3 000 Ft"));
+    EXPECT_TRUE(rec.find("Aktuális egyenleg, befizetendo: 3 000 Ft"));
 
     s.today = {2024, 3, 6};
     EXPECT_TRUE(draw(s).startingWith("Aktuális egyenleg").empty());

@@ -133,7 +133,7 @@ TEST_F(InvoicePrintTest, OverpayerGetsTheBalanceNoticeAndANilCheque) {
     RecordingBackend rec(*out.previews.at(0).doc);
     EXPECT_TRUE(rec.find(
         "Utolsó befizetés dátuma:  2024.03.01  Összege: 5 000 Ft  Köszönjük! "));
-    EXPECT_TRUE(rec.find("Aktuális egyenleg, túlfizetés:2 000 Ft"));
+    EXPECT_TRUE(rec.find("Aktuális egyenleg, túlfizetés: 2 000 Ft"));
     EXPECT_TRUE(rec.find("***0 Ft***"));
     EXPECT_TRUE(rec.find("nulla forint"));
     EXPECT_TRUE(rec.find("2024.03.13"));  // the invoice's due date
