@@ -14,7 +14,7 @@ namespace {
 using Columns = std::vector<std::pair<const char*, data::Value>>;
 
 data::Value textOrNull(const std::string& s) {
-    return data::Value::text(s, s.empty());
+    return s.empty() ? data::Value() : data::Value(s);
 }
 
 // "INSERT INTO <table> (a, b, ...) VALUES (?, ?, ...), (...)": the column names are the

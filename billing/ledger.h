@@ -48,6 +48,8 @@ inline constexpr const char* kTipusCreditNote = "JOVAIR";
 inline constexpr const char* kCancelled = "F";
 inline constexpr const char* kValidRowSql = "storno <> 'F'";
 bool isValidRow(std::string_view storno);
+// Lists sort documents by number, not by text ("9" before "10"): ORDER BY kNumberOrderSql.
+inline constexpr const char* kNumberOrderSql = "CONVERT(biz, UNSIGNED)";
 
 // The customer as at invoicing, copied into the header and every line.
 struct Customer {
