@@ -101,13 +101,13 @@ struct LedgerLine {
 struct InvoiceItem {
     tlv::RowId provlocation_id = 0;
     tlv::RowId product_id = 0;
-    std::string cikk;         // item name
-    tlv::Decimal db = 1;      // quantity (already multiplied by the run's month count)
-    tlv::Decimal ft;          // gross unit price
-    int afa = 0;              // VAT rate, percent
+    std::string cikk;     // item name
+    tlv::Decimal db = 1;  // quantity (already multiplied by the run's month count)
+    tlv::Decimal ft;      // gross unit price
+    int afa = 0;          // VAT rate, percent
     std::string itj, me;
-    std::string forras = "N"; // "N" fee item or discount, "T" telephone
-    tlv::Date kezdete, lej;   // the fee item's start and expiry (fee items only)
+    std::string forras = "N";  // "N" fee item or discount, "T" telephone
+    tlv::Date kezdete, lej;    // the fee item's start and expiry (fee items only)
     std::string comment;
     std::string NavLineNatureIndicator = "SERVICE";
 };

@@ -203,8 +203,8 @@ TEST_F(Ledger, InvoiceBrokenBetweenHeaderAndLinesLeavesNothing) {
         EXPECT_EQ(counter("SzamlaSzam"), "41");
     };
     // The server refuses a line (an item name longer than the column).
-    InvoiceWrite refused =
-        writeInvoice(header(), {item("Alapcsomag", 12700, 27), item(std::string(200, 'x').c_str(), 1, 27)});
+    InvoiceWrite refused = writeInvoice(
+        header(), {item("Alapcsomag", 12700, 27), item(std::string(200, 'x').c_str(), 1, 27)});
     EXPECT_NE(refused.error.find("A számla tételeinek mentése nem sikerült"), std::string::npos)
         << refused.error;
     nothingLeft();
@@ -295,12 +295,14 @@ TEST_F(Ledger, ListsSortByNumberNotByText) {
 
 // An invoice of an earlier year lives in the archive only: it is read and counted there.
 TEST_F(Ledger, ArchiveOnlyInvoiceIsReadAndCountedInTheArchive) {
-    ASSERT_FALSE(data::SQL("INSERT INTO invoices_archive (sub_id, jel, biz, cikk, NavLineNumber, "
-                           "datum) VALUES (5, 'S', '500', 'B', 2, '2024-06-01'), "
-                           "(5, 'S', '500', 'A', 1, '2024-06-01'), (5, 'S', '501', 'C', 1, '2024-06-01')")
-                     .NetErr());
+    ASSERT_FALSE(
+        data::SQL("INSERT INTO invoices_archive (sub_id, jel, biz, cikk, NavLineNumber, "
+                  "datum) VALUES (5, 'S', '500', 'B', 2, '2024-06-01'), "
+                  "(5, 'S', '500', 'A', 1, '2024-06-01'), (5, 'S', '501', 'C', 1, '2024-06-01')")
+            .NetErr());
     // A payment with the same digits in the current year does not hide it.
-    ASSERT_FALSE(data::SQL("INSERT INTO invoices (sub_id, jel, biz) VALUES (5, 'B', '500')").NetErr());
+    ASSERT_FALSE(
+        data::SQL("INSERT INTO invoices (sub_id, jel, biz) VALUES (5, 'B', '500')").NetErr());
 
     LedgerRead lines = readInvoiceLines("500");
     ASSERT_TRUE(lines.ok()) << lines.error;
@@ -318,7 +320,8 @@ TEST_F(Ledger, ArchiveOnlyInvoiceIsReadAndCountedInTheArchive) {
     EXPECT_EQ(scalar("SELECT nyomtatva FROM invoices"), "0");
 
     // A current invoice is counted in the current table only; an unknown number nowhere.
-    ASSERT_FALSE(data::SQL("INSERT INTO invoices (sub_id, jel, biz) VALUES (5, 'S', '501')").NetErr());
+    ASSERT_FALSE(
+        data::SQL("INSERT INTO invoices (sub_id, jel, biz) VALUES (5, 'S', '501')").NetErr());
     EXPECT_EQ(NYOMTATVA("501").table, LedgerTable::Current);
     EXPECT_EQ(scalar("SELECT nyomtatva FROM invoices_archive WHERE biz = '501'"), "0");
     PrintCount none = NYOMTATVA("999");
