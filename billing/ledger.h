@@ -48,6 +48,8 @@ inline constexpr const char* kTipusCreditNote = "JOVAIR";
 inline constexpr const char* kCancelled = "F";
 inline constexpr const char* kValidRowSql = "storno <> 'F'";
 bool isValidRow(std::string_view storno);
+// Lists sort documents by number, not by text ("9" before "10"): ORDER BY kNumberOrderSql.
+inline constexpr const char* kNumberOrderSql = "CONVERT(biz, UNSIGNED)";
 
 // The customer as at invoicing, copied into the header and every line.
 struct Customer {
@@ -99,13 +101,13 @@ struct LedgerLine {
 struct InvoiceItem {
     tlv::RowId provlocation_id = 0;
     tlv::RowId product_id = 0;
-    std::string cikk;         // item name
-    tlv::Decimal db = 1;      // quantity (already multiplied by the run's month count)
-    tlv::Decimal ft;          // gross unit price
-    int afa = 0;              // VAT rate, percent
+    std::string cikk;     // item name
+    tlv::Decimal db = 1;  // quantity (already multiplied by the run's month count)
+    tlv::Decimal ft;      // gross unit price
+    int afa = 0;          // VAT rate, percent
     std::string itj, me;
-    std::string forras = "N"; // "N" fee item or discount, "T" telephone
-    tlv::Date kezdete, lej;   // the fee item's start and expiry (fee items only)
+    std::string forras = "N";  // "N" fee item or discount, "T" telephone
+    tlv::Date kezdete, lej;    // the fee item's start and expiry (fee items only)
     std::string comment;
     std::string NavLineNatureIndicator = "SERVICE";
 };
