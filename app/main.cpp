@@ -10,6 +10,7 @@
 #include "billing/screens/invoice_print_window.h"
 #include "campaigns/screens/recipe_window.h"
 #include "common/workdir.h"
+#include "payments/screens/befiz_window.h"
 #include "registers/screens/product_window.h"
 #include "reports/screens/qt_output.h"
 #include "session/server_list.h"
@@ -37,6 +38,8 @@ int main(int argc, char** argv) {
     subscribers::setLocationEditor(subscribers::openLocationForNewSubscriber);
     // The subscriber's invoices (print, view, PDF) until the desk's account tab offers them.
     subscribers::addListAction({"Számlák", "Gomb_Szamlak", billing::SZAMLALISTA});
+    // Payments, receipts and the balance notice from the subscriber list until the desk exists.
+    payments::addSubscriberListActions();
 
     std::filesystem::create_directories(tlv::workDir());
     std::filesystem::current_path(tlv::workDir());

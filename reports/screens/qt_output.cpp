@@ -56,6 +56,12 @@ void QtOutput::preview(std::shared_ptr<const Document> doc, const PrintJob& job)
     w->showMaximized();
 }
 
+bool QtOutput::print(std::shared_ptr<const Document> doc, const PrintJob& job) {
+    QPrinter printer(QPrinter::HighResolution);
+    setUpPrinter(printer, job);
+    return PainterRenderer(std::move(doc)).print(printer);
+}
+
 std::optional<std::string> QtOutput::choosePrinter(const std::string& current) {
     QPrinter printer(QPrinter::HighResolution);
     setUpPrinter(printer, {"", current});
@@ -67,13 +73,6 @@ std::optional<std::string> QtOutput::choosePrinter(const std::string& current) {
 
 bool QtOutput::openFile(const std::filesystem::path& file) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())));
-}
-
-bool QtOutput::print(std::shared_ptr<const Document> doc, const PrintJob& job) {
-    PainterRenderer renderer(std::move(doc));
-    QPrinter printer(QPrinter::HighResolution);
-    setUpPrinter(printer, job);
-    return renderer.print(printer);
 }
 
 void installQtOutput() {
