@@ -249,6 +249,20 @@ TEST_F(InvoicePrintTest, PdfIsArchivedByIssueDateWithItsDigestAndNeverWrittenOve
     EXPECT_EQ(value("SELECT nyomtatva FROM invoiceheaders WHERE bizszam=" + n), "1");
 }
 
+TEST_F(InvoicePrintTest, BankAccountOfTheInvoiceNumber) {
+    // Without the switch settings every invoice prints the company's account.
+    EXPECT_EQ(invoiceBankAccount("5"), "11746005-20012345-00000000");
+    exec("INSERT INTO rendszer (Csoport, Azonositonev, Ertek) VALUES "
+         "(1, 'CegBankSzlaRegi', '10400000-11111111-00000000'), "
+         "(1, 'CegBankSzlaValtasSzamlaszam', '364690')");
+    EXPECT_EQ(invoiceBankAccount("364689"), "10400000-11111111-00000000");
+    EXPECT_EQ(invoiceBankAccount("364690"), "11746005-20012345-00000000");
+    const std::string n = issue(1);
+    ASSERT_TRUE(EGYSZLANYOM(request(n, OutputMode::Preview)));
+    EXPECT_TRUE(RecordingBackend(*out.previews.at(0).doc)
+                    .find("Bankszámla: 10400000-11111111-00000000"));
+}
+
 TEST_F(InvoicePrintTest, TestSessionsSpoolApart) {
     tlv::S().LDEV = true;
     EXPECT_EQ(pdfInvoicePath("42", {2024, 11, 30}),
