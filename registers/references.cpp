@@ -34,6 +34,12 @@ const std::vector<Reference>& references() {
         {"products", "rates", "product_id = ?", "A terméket díjtétel használja, nem törölhető!"},
         {"products", "akcios", "(focikk = ? OR cikk = ?)",
          "A termék akciós receptben szerepel, nem törölhető!"},
+        {"products", "invoices", "product_id = ?",
+         "A terméket számlatétel használja, nem törölhető!"},
+        {"products", "invoices_archive", "product_id = ?",
+         "A terméket korábbi évek számlatétele használja, nem törölhető!"},
+        {"cities", "cities_for_invoices", "city_id = ?",
+         "A településnek csoportos számlázása van, nem törölhető!"},
         // A row of its own table that is in use.
         {"phones", "phones", "id = ? AND sub_id IS NOT NULL AND sub_id <> 0",
          "A telefonszám ki van osztva, nem törölhető!"},

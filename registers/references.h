@@ -1,7 +1,8 @@
 #pragma once
 // Deleting register rows that other rows point at is refused: a town or street used by
 // subscribers or service locations, a bank used by subscribers, a device type used by
-// devices, a product used by fee items or recipes, an assigned number or device.
+// devices, a product used by fee items, recipes or invoice lines, a town with batch
+// invoicing rows, an assigned number or device.
 #include <string>
 
 #include "data/record_delete.h"

@@ -153,12 +153,23 @@ bool HELYTOROL(const std::string& id, const std::string& itemText) {
         "SELECT COUNT(*) AS n FROM rates WHERE provlocation_id = ?", id));
     const long long numbers = count(data::sqlf(
         "SELECT COUNT(*) AS n FROM phones WHERE provlocation_id = ?", id));
-    if (items < 0 || numbers < 0) {
+    // Invoice lines and telephone charges keep pointing at the location they billed.
+    const long long billed = count(data::sqlf(
+        "SELECT (SELECT COUNT(*) FROM invoices WHERE provlocation_id = ?) + "
+        "(SELECT COUNT(*) FROM invoices_archive WHERE provlocation_id = ?) + "
+        "(SELECT COUNT(*) FROM nf_invoices WHERE provlocation_id = ?) AS n",
+        id, id, id));
+    if (items < 0 || numbers < 0 || billed < 0) {
         ui::error("A szolgáltatási hely adatai nem olvashatók, a hely nem törölhető.");
         return false;
     }
     if (items != 0 || numbers != 0) {
         ui::error("Nem törölheti, mert van hozzárendelve szolgáltatás!", "Hiba");
+        return false;
+    }
+    if (billed != 0) {
+        ui::error("Nem törölheti, mert a helyhez számlatétel vagy telefonforgalom tartozik!",
+                  "Hiba");
         return false;
     }
     if (!ui::ask("Biztosan törli a [" + itemText + "] helyet ?")) return false;

@@ -26,8 +26,9 @@ ui::Record loadLocation(const std::string& id);
 ui::SaveResult HELYMENT(const std::string& id, ui::Record& rec);
 
 // HELYTOROL for the location `id` whose tree text is `itemText`: refused while fee items
-// or telephone numbers belong to it; devices still placed there are listed and released
-// after a yes. True when the location was deleted.
+// or telephone numbers belong to it, or invoice lines or telephone charges point at it;
+// devices still placed there are listed and released after a yes. True when the location
+// was deleted.
 bool HELYTOROL(const std::string& id, const std::string& itemText);
 
 // The subscriber's locations: ids as text and labels "town, street hsz".

@@ -5,6 +5,5 @@ INSERT INTO rendszer (Csoport, Azonositonev, Ertek, Leiras) VALUES
  (1, 'CegAdoSzam', '12345676-2-17', 'Adószám'),
  (1, 'CegBankSzla', '11746005-20012345-00000000', 'Bankszámlaszám'),
  (1, 'CegEmail', 'ugyfelszolgalat@dorvik-kabel.hu', 'E-mail cím'),
- (1, 'CegTel', '+36 74 555 123', 'Telefonszám'),
- (1, 'SzamlaSzam', '', 'Utolsó számlaszám'),
- (1, 'BizSzam', '', 'Utolsó bizonylatszám');
+ (1, 'CegTel', '+36 74 555 123', 'Telefonszám');
+-- The counters SzamlaSzam and BizSzam come with the ledger's migration.

@@ -1,0 +1,491 @@
+#include "billing/ledger.h"
+
+#include <exception>
+#include <map>
+#include <utility>
+
+#include "common/session.h"
+#include "common/text.h"
+
+namespace billing {
+
+namespace {
+
+using Columns = std::vector<std::pair<const char*, data::Value>>;
+
+data::Value textOrNull(const std::string& s) {
+    return s.empty() ? data::Value() : data::Value(s);
+}
+
+// "INSERT INTO <table> (a, b, ...) VALUES (?, ?, ...), (...)": the column names are the
+// program's own, every value is bound.
+data::Statement insertStatement(const char* table, const std::vector<Columns>& rows) {
+    data::Stmt s("INSERT INTO ");
+    s.name(table).add(" (");
+    const Columns& first = rows.front();
+    for (size_t i = 0; i < first.size(); ++i) {
+        if (i) s.add(", ");
+        s.name(first[i].first);
+    }
+    s.add(") VALUES ");
+    for (size_t r = 0; r < rows.size(); ++r) {
+        std::string marks = r ? ", (" : "(";
+        std::vector<data::Value> values;
+        for (size_t i = 0; i < rows[r].size(); ++i) {
+            marks += i ? ", ?" : "?";
+            values.push_back(rows[r][i].second);
+        }
+        s.addValues(marks + ")", std::move(values));
+    }
+    return s.statement();
+}
+
+std::string userName(const std::string& given) {
+    return given.empty() ? tlv::S().AUSER.usernev : given;
+}
+
+void addCustomer(Columns& c, const Customer& k, bool lineColumns) {
+    c.insert(c.end(), {{"nev", k.nev}, {"nev1", k.nev1}, {"irsz", k.irsz}, {"varos", k.varos}});
+    if (lineColumns) c.insert(c.end(), {{"kerulet", k.kerulet}, {"utca", k.utca}, {"hsz", k.hsz}});
+    c.insert(c.end(), {{"kozterulet_neve", k.kozterulet_neve},
+                       {"kozterulet_tipusa", k.kozterulet_tipusa},
+                       {"hazszam", k.hazszam},
+                       {"epulet", k.epulet},
+                       {"lepcsohaz", k.lepcsohaz},
+                       {"szint", k.szint},
+                       {"ajto", k.ajto},
+                       {"hrsz", k.hrsz},
+                       {"adoszam", k.adoszam}});
+}
+
+Columns headerColumns(const InvoiceHeader& h) {
+    Columns c = {{"sub_id", h.sub_id},           {"bizszam", h.bizszam},
+                 {"megjegyzes", h.megjegyzes},   {"telj", h.telj},
+                 {"kelt", h.kelt},               {"fizhat", h.fizhat}};
+    addCustomer(c, h.customer, false);
+    c.insert(c.end(),
+             {{"groupMemberTaxNumber", h.groupMemberTaxNumber},
+              {"communityVatNumber", h.communityVatNumber},
+              {"sub_tipus", h.sub_tipus},
+              {"fizmod", h.fizmod},
+              {"szla_kezbesites", h.szla_kezbesites},
+              {"email", h.email},
+              {"storno", h.storno},
+              {"jel", h.jel},
+              {"tipus", h.tipus},
+              {"nyomtatva", h.nyomtatva},
+              {"db", tlv::Decimal()},
+              {"netto", tlv::Decimal()},
+              {"afa", tlv::Decimal()},
+              {"brutto", tlv::Decimal()},
+              {"itemCount", 0},
+              {"finished", 0},
+              {"create_user", h.create_user},
+              {"created", h.created},
+              {"madetype", h.madetype},
+              {"keszites_mod", h.keszites_mod},
+              {"cities_for_invoices_id", h.cities_for_invoices_id},
+              {"ceg_bankszla", h.ceg_bankszla},
+              {"HaveToUploadToNAV", h.HaveToUploadToNAV ? 1 : 0},
+              {"UploadedToNAV", h.UploadedToNAV},
+              {"NavTransactionId", h.NavTransactionId},
+              {"NavInvoiceStatus", h.NavInvoiceStatus},
+              {"NavValidationResultCode", h.NavValidationResultCode},
+              {"NavError", h.NavError},
+              {"NavAnnul", h.NavAnnul},
+              {"NavAnnulIndex", h.NavAnnulIndex},
+              {"NavTransactionIdAnnul", h.NavTransactionIdAnnul},
+              {"NavInvoiceStatusAnnul", h.NavInvoiceStatusAnnul},
+              {"NavValidationResultCodeAnnul", h.NavValidationResultCodeAnnul},
+              {"NavErrorAnnul", h.NavErrorAnnul},
+              {"NavOriginalInvoiceNumber", h.NavOriginalInvoiceNumber},
+              {"NavModifyWithoutMaster", h.NavModifyWithoutMaster},
+              {"NavInvoiceAppearance", h.NavInvoiceAppearance},
+              {"NavElectronicInvoiceHash", h.NavElectronicInvoiceHash},
+              {"PdfInvoiceId", h.PdfInvoiceId ? data::Value(h.PdfInvoiceId) : data::Value()}});
+    return c;
+}
+
+Columns lineColumns(const InvoiceHeader& h, const InvoiceItem& it, int position) {
+    Columns c = {{"sub_id", h.sub_id},
+                 {"provlocation_id", it.provlocation_id},
+                 {"product_id", it.product_id},
+                 {"cikk", it.cikk},
+                 {"biz", std::to_string(h.bizszam)},
+                 {"datum", h.kelt},
+                 {"db", it.db},
+                 {"ft", it.ft},
+                 {"afa", it.afa},
+                 {"megj", h.megjegyzes},
+                 {"sztelj", h.telj},
+                 {"szhido", h.fizhat},
+                 {"fizmod", h.fizmod},
+                 {"jel", kJelInvoice},
+                 {"tipus", h.tipus},
+                 {"storno", " "},
+                 {"itj", it.itj},
+                 {"me", it.me},
+                 {"forras", it.forras}};
+    addCustomer(c, h.customer, true);
+    c.insert(c.end(), {{"create_user", h.create_user},
+                       {"comment", textOrNull(it.comment)},
+                       {"ceg_bankszla", h.ceg_bankszla},
+                       {"NavLineNatureIndicator", it.NavLineNatureIndicator},
+                       {"NavLineNumber", position},
+                       {"NavLineNumberReference", 0},
+                       {"PrintVersion", 3},
+                       {"nyomtatva", 0}});
+    return c;
+}
+
+const char* kLineColumns =
+    "id, sub_id, provlocation_id, product_id, cikk, biz, datum, db, ft, afa, megj, sztelj, "
+    "szhido, fizmod, jel, tipus, storno, itj, me, forras, nev, nev1, irsz, varos, kerulet, "
+    "utca, hsz, kozterulet_neve, kozterulet_tipusa, hazszam, epulet, lepcsohaz, szint, ajto, "
+    "hrsz, adoszam, create_user, comment, ceg_bankszla, NavLineNatureIndicator, NavLineNumber, "
+    "NavLineNumberReference, PrintVersion, nyomtatva, kerekites, db_time";
+
+Customer customerOf(const data::Row& r, bool lineColumns) {
+    auto t = [&](const char* n) { return r.FieldGet(n).trimmed(); };
+    Customer k;
+    k.nev = t("nev");
+    k.nev1 = t("nev1");
+    k.irsz = t("irsz");
+    k.varos = t("varos");
+    if (lineColumns) {
+        k.kerulet = t("kerulet");
+        k.utca = t("utca");
+        k.hsz = t("hsz");
+    }
+    k.kozterulet_neve = t("kozterulet_neve");
+    k.kozterulet_tipusa = t("kozterulet_tipusa");
+    k.hazszam = t("hazszam");
+    k.epulet = t("epulet");
+    k.lepcsohaz = t("lepcsohaz");
+    k.szint = t("szint");
+    k.ajto = t("ajto");
+    k.hrsz = t("hrsz");
+    k.adoszam = t("adoszam");
+    return k;
+}
+
+LedgerLine lineOf(const data::Row& r) {
+    auto t = [&](const char* n) { return r.FieldGet(n).trimmed(); };
+    auto i = [&](const char* n) { return r.FieldGet(n).toInt(); };
+    LedgerLine l;
+    l.id = i("id");
+    l.sub_id = i("sub_id");
+    l.provlocation_id = i("provlocation_id");
+    l.product_id = i("product_id");
+    l.cikk = t("cikk");
+    l.biz = t("biz");
+    l.datum = r.FieldGet("datum").toDate();
+    l.db = r.FieldGet("db").toDecimal();
+    l.ft = r.FieldGet("ft").toDecimal();
+    l.afa = static_cast<int>(i("afa"));
+    l.megj = t("megj");
+    l.sztelj = r.FieldGet("sztelj").toDate();
+    l.szhido = r.FieldGet("szhido").toDate();
+    l.fizmod = t("fizmod");
+    l.jel = t("jel");
+    l.tipus = t("tipus");
+    l.storno = r.FieldGet("storno").str();
+    l.itj = t("itj");
+    l.me = t("me");
+    l.forras = t("forras");
+    l.customer = customerOf(r, true);
+    l.create_user = t("create_user");
+    l.comment = t("comment");
+    l.ceg_bankszla = t("ceg_bankszla");
+    l.NavLineNatureIndicator = t("NavLineNatureIndicator");
+    l.NavLineNumber = static_cast<int>(i("NavLineNumber"));
+    l.NavLineNumberReference = static_cast<int>(i("NavLineNumberReference"));
+    l.PrintVersion = static_cast<int>(i("PrintVersion"));
+    l.nyomtatva = static_cast<int>(i("nyomtatva"));
+    l.kerekites = i("kerekites");
+    l.db_time = t("db_time");
+    return l;
+}
+
+LedgerRead readByNumber(const std::string& number, const char* jel, const char* order) {
+    LedgerLookup found = lookupByNumber([&](LedgerTable t) {
+        data::Stmt s("SELECT ");
+        s.add(kLineColumns).add(" FROM ").name(ledgerTable(t));
+        s.add(" WHERE biz = ? AND jel = ?", number, jel).add(order);
+        return s.statement();
+    });
+    LedgerRead out;
+    out.table = found.table;
+    if (found.rows.NetErr()) {
+        out.error = found.rows.Error();
+        return out;
+    }
+    for (const data::Row& r : found.rows.rows()) out.lines.push_back(lineOf(r));
+    return out;
+}
+
+std::string failed(const char* what, const data::QueryResult& r) {
+    return std::string(what) + ": " + r.Error();
+}
+
+// Reads back the stored lines of an invoice and writes their totals into the header.
+std::string storeTotals(InvoiceHeader& h) {
+    data::QueryResult r = data::SQL(data::sqlf(
+        "SELECT db, ft, afa, storno FROM invoices WHERE biz = ? AND jel = 'S'",
+        std::to_string(h.bizszam)));
+    if (r.NetErr()) return failed("A számla tételeinek visszaolvasása nem sikerült", r);
+    std::vector<LedgerLine> lines;
+    for (const data::Row& row : r.rows()) {
+        LedgerLine l;
+        l.db = row.FieldGet("db").toDecimal();
+        l.ft = row.FieldGet("ft").toDecimal();
+        l.afa = static_cast<int>(row.FieldGet("afa").toInt());
+        l.storno = row.FieldGet("storno").str();
+        lines.push_back(l);
+    }
+    h.totals = headerTotals(lines);
+    data::QueryResult u = data::SQL(data::sqlf(
+        "UPDATE invoiceheaders SET db = ?, netto = ?, afa = ?, brutto = ?, itemCount = ?, "
+        "finished = 1 WHERE id = ?",
+        h.totals.db, h.totals.netto, h.totals.afa, h.totals.brutto, h.totals.itemCount, h.id));
+    if (u.NetErr()) return failed("A számla végösszegeinek mentése nem sikerült", u);
+    h.finished = true;
+    return "";
+}
+
+}  // namespace
+
+const char* ledgerTable(LedgerTable t) {
+    return t == LedgerTable::Archive ? "invoices_archive" : "invoices";
+}
+
+bool isValidRow(std::string_view storno) {
+    size_t b = storno.find_first_not_of(' ');
+    return b == std::string_view::npos || storno.substr(b, 1) != kCancelled;
+}
+
+tlv::Decimal LedgerLine::gross() const {
+    return db * ft;
+}
+
+tlv::Decimal LedgerLine::net() const {
+    return tlv::Decimal::divide(gross() * 100, tlv::Decimal(100 + afa));
+}
+
+HeaderTotals headerTotals(const std::vector<LedgerLine>& lines) {
+    // Net is taken per VAT rate from the rate's gross sum, the way the database sums a
+    // single invoice, so one division per rate and no rounding of each line.
+    std::map<int, tlv::Decimal> grossByRate;
+    HeaderTotals t;
+    for (const LedgerLine& l : lines) {
+        if (!isValidRow(l.storno)) continue;
+        t.db += l.db;
+        t.brutto += l.gross();
+        grossByRate[l.afa] += l.gross();
+        ++t.itemCount;
+    }
+    for (const auto& [rate, gross] : grossByRate)
+        t.netto += tlv::Decimal::divide(gross * 100, tlv::Decimal(100 + rate));
+    t.afa = t.brutto - t.netto;
+    return t;
+}
+
+std::string runLedgerUnit(const std::function<std::string()>& unit) {
+    if (data::inTransaction()) {
+        data::reportMisuse("billing::runLedgerUnit: egy tranzakció már nyitva van");
+        return "Belső hiba: a bizonylat mentése egy másik, még nyitott mentés közben indult. "
+               "Semmi sem került az adatbázisba.";
+    }
+    data::Transaction txn;
+    if (!txn.ok())
+        return "Nem sikerült elkezdeni a mentést: az adatbázis nem válaszol. Semmi sem került "
+               "az adatbázisba; próbálja újra!";
+    std::string error;
+    try {
+        error = unit();
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    if (!error.empty()) {
+        txn.rollback();
+        return error;
+    }
+    if (!txn.commit())
+        return "A mentés véglegesítése közben hiba történt, lehet, hogy megszakadt a kapcsolat. "
+               "Mielőtt újra próbálja, nézze meg, hogy a bizonylat elkészült-e!";
+    return "";
+}
+
+std::string insertInvoice(InvoiceHeader& h, const std::vector<InvoiceItem>& items) {
+    if (items.empty()) return "A számlának nincs tétele, nem menthető!";
+    NumberDraw n = drawNumber(Counter::Invoice);
+    if (!n.ok()) return n.error;
+    h.bizszam = std::stoll(n.number);
+    h.create_user = userName(h.create_user);
+    if (h.created.empty()) h.created = data::DATETIME();
+    h.finished = false;
+    h.totals = {};
+
+    data::QueryResult head = data::SQL(insertStatement("invoiceheaders", {headerColumns(h)}));
+    if (head.NetErr()) return failed("A számlafej mentése nem sikerült", head);
+    h.id = static_cast<tlv::RowId>(head.insertId());
+
+    std::vector<Columns> rows;
+    for (size_t i = 0; i < items.size(); ++i)
+        rows.push_back(lineColumns(h, items[i], static_cast<int>(i + 1)));
+    data::QueryResult lines = data::SQL(insertStatement("invoices", rows));
+    if (lines.NetErr()) return failed("A számla tételeinek mentése nem sikerült", lines);
+
+    data::QueryResult phone = data::SQL(data::sqlf(
+        "UPDATE nf_invoices SET szlazva = 'I', invoice_biz = ? WHERE sub_id = ? AND szlazva IS NULL",
+        h.bizszam, h.sub_id));
+    if (phone.NetErr()) return failed("A telefonforgalom számlázottnak jelölése nem sikerült", phone);
+
+    return storeTotals(h);
+}
+
+InvoiceWrite writeInvoice(InvoiceHeader header, const std::vector<InvoiceItem>& items) {
+    InvoiceWrite w;
+    w.error = runLedgerUnit([&] { return insertInvoice(header, items); });
+    if (w.ok()) {
+        w.number = std::to_string(header.bizszam);
+        w.headerId = header.id;
+        w.totals = header.totals;
+    }
+    return w;
+}
+
+std::string insertPayment(Payment& p) {
+    NumberDraw n = drawNumber(Counter::Payment);
+    if (!n.ok()) return n.error;
+    p.biz = n.number;
+    p.create_user = userName(p.create_user);
+    // The type column keeps six characters (letters, not bytes: "DÍJBESZEDO" → "DÍJBES").
+    Columns c = {{"sub_id", p.sub_id},
+                 {"biz", p.biz},
+                 {"datum", p.datum},
+                 {"db", 1},
+                 {"ft", p.ft},
+                 {"megj", p.megj},
+                 {"jel", kJelPayment},
+                 {"tipus", tlv::rtrim(tlv::padRight(tlv::trim(p.tipus), 6))},
+                 {"storno", p.storno},
+                 {"create_user", p.create_user},
+                 {"kerekites", p.kerekites}};
+    data::QueryResult r = data::SQL(insertStatement("invoices", {c}));
+    if (r.NetErr()) return failed("A befizetés mentése nem sikerült", r);
+    p.id = static_cast<tlv::RowId>(r.insertId());
+    return "";
+}
+
+PaymentWrite writePayment(Payment p) {
+    PaymentWrite w;
+    w.error = runLedgerUnit([&] { return insertPayment(p); });
+    if (w.ok()) {
+        w.number = p.biz;
+        w.id = p.id;
+    }
+    return w;
+}
+
+LedgerLookup lookupByNumber(const LedgerStatement& statement) {
+    LedgerLookup out;
+    out.rows = data::SQL(statement(LedgerTable::Current));
+    if (out.rows.NetErr() || out.rows.LastRec() > 0) return out;
+    out.table = LedgerTable::Archive;
+    out.rows = data::SQL(statement(LedgerTable::Archive));
+    return out;
+}
+
+LedgerRead readInvoiceLines(const std::string& number) {
+    return readByNumber(number, kJelInvoice, " ORDER BY NavLineNumber, id");
+}
+
+LedgerRead readPaymentRows(const std::string& number) {
+    return readByNumber(number, kJelPayment, " ORDER BY id");
+}
+
+std::optional<InvoiceHeader> readInvoiceHeader(const std::string& number, std::string* error) {
+    if (error) error->clear();
+    data::QueryResult r = data::SQL(data::sqlf(
+        "SELECT * FROM invoiceheaders WHERE bizszam = ?", tlv::Decimal::parseOr0(number)));
+    if (r.NetErr()) {
+        if (error) *error = r.Error();
+        return std::nullopt;
+    }
+    if (r.LastRec() == 0) return std::nullopt;
+    const data::Row row = r.GetRow(1);
+    auto t = [&](const char* n) { return row.FieldGet(n).trimmed(); };
+    auto i = [&](const char* n) { return row.FieldGet(n).toInt(); };
+    InvoiceHeader h;
+    h.id = i("id");
+    h.sub_id = i("sub_id");
+    h.bizszam = i("bizszam");
+    h.megjegyzes = t("megjegyzes");
+    h.telj = row.FieldGet("telj").toDate();
+    h.kelt = row.FieldGet("kelt").toDate();
+    h.fizhat = row.FieldGet("fizhat").toDate();
+    h.customer = customerOf(row, false);
+    h.groupMemberTaxNumber = t("groupMemberTaxNumber");
+    h.communityVatNumber = t("communityVatNumber");
+    h.sub_tipus = t("sub_tipus");
+    h.fizmod = t("fizmod");
+    h.szla_kezbesites = t("szla_kezbesites");
+    h.email = t("email");
+    h.storno = row.FieldGet("storno").str();
+    h.jel = t("jel");
+    h.tipus = t("tipus");
+    h.nyomtatva = static_cast<int>(i("nyomtatva"));
+    h.totals = {row.FieldGet("db").toDecimal(), row.FieldGet("netto").toDecimal(),
+                row.FieldGet("afa").toDecimal(), row.FieldGet("brutto").toDecimal(),
+                static_cast<int>(i("itemCount"))};
+    h.finished = i("finished") != 0;
+    h.create_user = t("create_user");
+    h.created = t("created");
+    h.madetype = t("madetype");
+    h.keszites_mod = t("keszites_mod");
+    h.cities_for_invoices_id = i("cities_for_invoices_id");
+    h.ceg_bankszla = t("ceg_bankszla");
+    h.HaveToUploadToNAV = i("HaveToUploadToNAV") != 0;
+    h.UploadedToNAV = static_cast<int>(i("UploadedToNAV"));
+    h.NavTransactionId = t("NavTransactionId");
+    h.NavInvoiceStatus = t("NavInvoiceStatus");
+    h.NavValidationResultCode = t("NavValidationResultCode");
+    h.NavError = static_cast<int>(i("NavError"));
+    h.NavAnnul = static_cast<int>(i("NavAnnul"));
+    h.NavAnnulIndex = static_cast<int>(i("NavAnnulIndex"));
+    h.NavTransactionIdAnnul = t("NavTransactionIdAnnul");
+    h.NavInvoiceStatusAnnul = t("NavInvoiceStatusAnnul");
+    h.NavValidationResultCodeAnnul = t("NavValidationResultCodeAnnul");
+    h.NavErrorAnnul = static_cast<int>(i("NavErrorAnnul"));
+    h.NavOriginalInvoiceNumber = i("NavOriginalInvoiceNumber");
+    h.NavModifyWithoutMaster = t("NavModifyWithoutMaster");
+    h.NavInvoiceAppearance = t("NavInvoiceAppearance");
+    h.NavElectronicInvoiceHash = t("NavElectronicInvoiceHash");
+    h.PdfInvoiceId = i("PdfInvoiceId");
+    return h;
+}
+
+PrintCount NYOMTATVA(const std::string& number) {
+    PrintCount out;
+    for (LedgerTable t : {LedgerTable::Current, LedgerTable::Archive}) {
+        data::Stmt s("UPDATE ");
+        s.name(ledgerTable(t)).add(" SET nyomtatva = nyomtatva + 1 WHERE biz = ? AND jel = 'S'",
+                                   number);
+        data::QueryResult r = data::SQL(s.statement());
+        out.table = t;
+        if (r.NetErr()) {
+            out.error = failed("A nyomtatásszámláló növelése nem sikerült", r);
+            return out;
+        }
+        out.lines = static_cast<long long>(r.affectedRows());
+        if (out.lines > 0) return out;
+    }
+    return out;
+}
+
+std::string archiveGuard(const tlv::Date& rowDate) {
+    return rowDate.year == tlv::Date::today().year ? "" : kArchiveGuardText;
+}
+
+}  // namespace billing

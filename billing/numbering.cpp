@@ -1,0 +1,79 @@
+#include "billing/numbering.h"
+
+namespace billing {
+
+namespace {
+
+// One statement raises the counter and leaves the new value in LAST_INSERT_ID() of this
+// link (the client reads it as the statement's insert id): no other link can slip between
+// reading and writing. An empty counter counts as 0. ORDER BY Id LIMIT 1: a counter kept
+// twice by mistake still gives one sequence.
+data::Statement drawStatement(Counter c) {
+    return data::sqlf(
+        "UPDATE rendszer SET Ertek = LAST_INSERT_ID(IF(TRIM(Ertek) = '', 0, "
+        "CAST(TRIM(Ertek) AS UNSIGNED)) + 1) WHERE Azonositonev = ? ORDER BY Id LIMIT 1",
+        counterName(c));
+}
+
+// A counter that has no row yet (a new database) gets one at 0. Several links doing this
+// at once are kept apart by the server (one waits for or refuses the other).
+data::Statement createStatement(Counter c) {
+    return data::sqlf(
+        "INSERT INTO rendszer (Csoport, Azonositonev, Ertek, Leiras) SELECT 1, ?, '0', ? "
+        "FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM rendszer WHERE Azonositonev = ?)",
+        counterName(c), c == Counter::Invoice ? "Utolsó számlaszám" : "Utolsó bizonylatszám",
+        counterName(c));
+}
+
+std::string failure(Counter c, const std::string& why) {
+    return std::string(c == Counter::Invoice ? "Nem sikerült új számlaszámot kérni"
+                                             : "Nem sikerült új bizonylatszámot kérni") +
+           (why.empty() ? "!" : ": " + why);
+}
+
+NumberDraw drawn(Counter c, uint64_t value) {
+    if (value == 0) return {"", failure(c, "a számláló nem adott értéket")};
+    return {std::to_string(value), ""};
+}
+
+}  // namespace
+
+const char* counterName(Counter c) {
+    return c == Counter::Invoice ? "SzamlaSzam" : "BizSzam";
+}
+
+NumberDraw drawNumber(Counter c) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        data::QueryResult r = data::SQL(drawStatement(c));
+        if (r.NetErr()) return {"", failure(c, r.Error())};
+        if (r.affectedRows() > 0) return drawn(c, r.insertId());
+        data::QueryResult made = data::SQL(createStatement(c));
+        if (made.NetErr()) return {"", failure(c, made.Error())};
+    }
+    return {"", failure(c, std::string("a(z) ") + counterName(c) +
+                               " számláló hiányzik a rendszer paraméterei közül")};
+}
+
+NumberDraw drawNumber(data::Connection& link, Counter c) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!link.exec(drawStatement(c).bind(&link))) return {"", failure(c, link.errorText())};
+        if (link.affectedRows() > 0) return drawn(c, link.insertId());
+        if (!link.exec(createStatement(c).bind(&link))) return {"", failure(c, link.errorText())};
+    }
+    return {"", failure(c, std::string("a(z) ") + counterName(c) +
+                               " számláló hiányzik a rendszer paraméterei közül")};
+}
+
+std::string SZLASZAM(std::string* error) {
+    NumberDraw d = drawNumber(Counter::Invoice);
+    if (error) *error = d.error;
+    return d.number;
+}
+
+std::string BIZSZAM(std::string* error) {
+    NumberDraw d = drawNumber(Counter::Payment);
+    if (error) *error = d.error;
+    return d.number;
+}
+
+}  // namespace billing
