@@ -9,6 +9,7 @@
 #include "app/startup.h"
 #include "campaigns/screens/recipe_window.h"
 #include "common/workdir.h"
+#include "payments/screens/befiz_window.h"
 #include "registers/screens/product_window.h"
 #include "reports/screens/qt_output.h"
 #include "session/server_list.h"
@@ -33,6 +34,8 @@ int main(int argc, char** argv) {
     registers::setPromotionEditor(campaigns::AKCIORECEPT);
     // A new subscriber's first service location opens prefilled from the subscriber editor.
     subscribers::setLocationEditor(subscribers::openLocationForNewSubscriber);
+    // Payments, receipts and the balance notice from the subscriber list until the desk exists.
+    payments::addSubscriberListActions();
 
     std::filesystem::create_directories(tlv::workDir());
     std::filesystem::current_path(tlv::workDir());

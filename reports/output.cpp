@@ -12,6 +12,7 @@ namespace {
 class SilentOutput : public ReportOutput {
   public:
     void preview(std::shared_ptr<const Document>, const PrintJob&) override {}
+    bool print(std::shared_ptr<const Document>, const PrintJob&) override { return false; }
     std::optional<std::string> choosePrinter(const std::string&) override { return std::nullopt; }
     bool openFile(const std::filesystem::path&) override { return false; }
 };

@@ -24,6 +24,8 @@ class ReportOutput {
     virtual ~ReportOutput() = default;
     // Shows the preview; the clerk prints from there.
     virtual void preview(std::shared_ptr<const Document> doc, const PrintJob& job) = 0;
+    // Prints at once on the job's printer (a receipt); false when printing failed.
+    virtual bool print(std::shared_ptr<const Document> doc, const PrintJob& job) = 0;
     // The printer selection dialog; nullopt when cancelled.
     virtual std::optional<std::string> choosePrinter(const std::string& current) = 0;
     // Opens a file with the desktop's default application; false when nothing could.
@@ -43,6 +45,10 @@ class RecordingOutput : public ReportOutput {
     void preview(std::shared_ptr<const Document> doc, const PrintJob& job) override {
         previews.push_back({std::move(doc), job});
     }
+    bool print(std::shared_ptr<const Document> doc, const PrintJob& job) override {
+        printed.push_back({std::move(doc), job});
+        return true;
+    }
     std::optional<std::string> choosePrinter(const std::string&) override { return printerChoice; }
     bool openFile(const std::filesystem::path& file) override {
         opened.push_back(file);
@@ -54,6 +60,7 @@ class RecordingOutput : public ReportOutput {
         PrintJob job;
     };
     std::vector<Preview> previews;
+    std::vector<Preview> printed;
     std::vector<std::filesystem::path> opened;
     std::optional<std::string> printerChoice = std::string("Teszt nyomtató");
     bool openResult = true;

@@ -56,6 +56,12 @@ void QtOutput::preview(std::shared_ptr<const Document> doc, const PrintJob& job)
     w->showMaximized();
 }
 
+bool QtOutput::print(std::shared_ptr<const Document> doc, const PrintJob& job) {
+    QPrinter printer(QPrinter::HighResolution);
+    setUpPrinter(printer, job);
+    return PainterRenderer(std::move(doc)).print(printer);
+}
+
 std::optional<std::string> QtOutput::choosePrinter(const std::string& current) {
     QPrinter printer(QPrinter::HighResolution);
     setUpPrinter(printer, {"", current});

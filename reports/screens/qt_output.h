@@ -12,6 +12,7 @@ namespace reports {
 class QtOutput : public ReportOutput {
   public:
     void preview(std::shared_ptr<const Document> doc, const PrintJob& job) override;
+    bool print(std::shared_ptr<const Document> doc, const PrintJob& job) override;
     std::optional<std::string> choosePrinter(const std::string& current) override;
     bool openFile(const std::filesystem::path& file) override;
 };

@@ -1,0 +1,83 @@
+#include "billing/balance.h"
+
+#include "billing/ledger.h"
+#include "data/sql.h"
+#include "reports/amount.h"
+
+namespace billing {
+
+namespace {
+
+// The ledger sums per subscriber; a cancelled row never counts. `extra` narrows the rows
+// (date limit, one subscriber).
+std::string ledgerSums(const std::string& extra) {
+    return "SELECT sub_id, SUM(IF(jel = 'S', db * ft, 0)) AS szamlazott, "
+           "SUM(IF(jel = 'B', ft, 0)) AS befizetett FROM invoices "
+           "WHERE jel IN ('S', 'B') AND " +
+           std::string(kValidRowSql) + extra + " GROUP BY sub_id";
+}
+
+std::string balanceSelect(const std::string& ledgerExtra, const std::string& subsWhere) {
+    return "SELECT subs.id AS sub_id, subs.nyitoft AS nyito, "
+           "COALESCE(l.szamlazott, 0) AS szamlazott, COALESCE(l.befizetett, 0) AS befizetett, "
+           "subs.nyitoft + COALESCE(l.befizetett, 0) - COALESCE(l.szamlazott, 0) AS egyenleg "
+           "FROM subs LEFT JOIN (" +
+           ledgerSums(ledgerExtra) + ") l ON l.sub_id = subs.id" + subsWhere;
+}
+
+std::string dateLimit(const std::optional<tlv::Date>& upTo) {
+    return upTo ? data::sqlf(" AND datum <= ?", *upTo).str() : std::string();
+}
+
+Balance fromRow(const data::Row& r) {
+    return {r.FieldGet("nyito").toDecimal(), r.FieldGet("szamlazott").toDecimal(),
+            r.FieldGet("befizetett").toDecimal(), r.FieldGet("egyenleg").toDecimal()};
+}
+
+}  // namespace
+
+BalanceDisplay balanceDisplay(const Balance& b) {
+    BalanceDisplay d;
+    d.nyito = reports::FTPIC(b.nyito);
+    d.szamlazott = reports::FTPIC(b.szamlazott);
+    d.befizetett = reports::FTPIC(b.befizetett);
+    d.egyenleg = reports::FTPIC(b.egyenleg.abs());
+    const bool over = !b.egyenleg.isNegative();
+    d.caption = over ? "Túlfizetés:" : "Hátralék:";
+    d.colour = over ? tlv::Rgb{0, 128, 255} : tlv::S().SZIN_PIROS;
+    return d;
+}
+
+std::optional<Balance> EGYENLEG(tlv::RowId subId, std::optional<tlv::Date> upTo) {
+    const std::string sql =
+        balanceSelect(dateLimit(upTo) + data::sqlf(" AND sub_id = ?", subId).str(),
+                      data::sqlf(" WHERE subs.id = ?", subId).str());
+    data::QueryResult r = data::SQL(sql);
+    if (r.NetErr()) return std::nullopt;
+    if (r.LastRec() == 0) return Balance{};
+    return fromRow(r.GetRow(1));
+}
+
+std::string balanceTableSql(std::optional<tlv::Date> upTo) {
+    return balanceSelect(dateLimit(upTo), "");
+}
+
+std::optional<std::map<tlv::RowId, Balance>> allBalances(std::optional<tlv::Date> upTo) {
+    data::QueryResult r = data::SQL(balanceTableSql(upTo));
+    if (r.NetErr()) return std::nullopt;
+    std::map<tlv::RowId, Balance> out;
+    for (const data::Row& row : r.rows()) out[row.FieldGet("sub_id").toInt()] = fromRow(row);
+    return out;
+}
+
+std::optional<tlv::Decimal> F_Egyenleg(tlv::RowId subId) {
+    data::QueryResult r = data::SQL(data::sqlf("SELECT F_Egyenleg(?) AS egyenleg", subId));
+    if (r.NetErr() || r.LastRec() == 0) return std::nullopt;
+    return r.FieldGet("egyenleg").toDecimal();
+}
+
+bool P_ft_status() {
+    return !data::SQL("CALL P_ft_status()").NetErr();
+}
+
+}  // namespace billing
