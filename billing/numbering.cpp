@@ -44,7 +44,8 @@ const char* counterName(Counter c) {
 
 NumberDraw drawNumber(Counter c) {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        data::QueryResult r = data::SQL(drawStatement(c));
+        // The counter is the row every workstation changes: held on every node of a cluster.
+        data::QueryResult r = data::SQL_EVERYWHERE(drawStatement(c));
         if (r.NetErr()) return {"", failure(c, r.Error())};
         if (r.affectedRows() > 0) return drawn(c, r.insertId());
         data::QueryResult made = data::SQL(createStatement(c));

@@ -30,6 +30,7 @@ struct FamilyState {
     bool brokenTxn = false;  // the connection was lost inside a transaction
     unsigned refusedTxn = 0;  // the server refused the open transaction (1213/1205)
     unsigned unitRefusal = 0;  // a refusal seen since runUnit started the current run
+    int cluster = -1;          // the server is a Galera node: 1, not: 0, not asked yet: -1
     bool refused = false;    // the server refused the session settings at the last connect
 };
 
@@ -223,6 +224,7 @@ bool connectFamily(Family f) {
         const std::string user = tlv::S().AUSER.usernev;
         st.brokenTxn = false;
         st.refusedTxn = 0;
+        st.cluster = -1;
         st.refused = false;
         if (st.conn.open(p.server, p.user, p.password, "", user)) {
             st.appliedUser = user;
@@ -511,7 +513,9 @@ QueryResult run(Family f, std::string_view statement) {
         // rollback (after a lock-wait time-out the rest of the unit is still open); a new
         // START first ends the old one the same way.
         const unsigned why = st.refusedTxn;
-        if (word == "ROLLBACK" || word == "COMMIT" || word == "START" || word == "BEGIN") {
+        if (word == "SET") {
+            // Session settings change no data; they may still be put back.
+        } else if (word == "ROLLBACK" || word == "COMMIT" || word == "START" || word == "BEGIN") {
             st.refusedTxn = 0;
             if (st.conn.isOpen()) send(f, st, "ROLLBACK");
             if (word == "ROLLBACK") return QueryResult();
@@ -714,6 +718,32 @@ void Transaction::rollback() {
     if (done_) return;
     done_ = true;
     run(f_, "ROLLBACK");
+}
+
+namespace {
+
+bool onCluster(Family f) {
+    FamilyState& st = state(f);
+    if (st.cluster < 0 && st.conn.isOpen()) {
+        auto v = st.conn.query("SHOW VARIABLES LIKE 'wsrep_on'");
+        if (v) st.cluster = !v->rows.empty() && v->rows[0].size() > 1 && v->rows[0][1] == "ON";
+    }
+    return st.cluster == 1;
+}
+
+}  // namespace
+
+QueryResult SQL_EVERYWHERE(const Statement& statement) {
+    const Family f = Family::Main;
+    if (!inTransaction(f) || !onCluster(f)) return run(f, statement);
+    // Streaming replication of this one statement: it is certified and applied on every
+    // node now, and holds the row there until the unit ends.
+    QueryResult on = run(f, "SET SESSION wsrep_trx_fragment_unit = 'statements', "
+                            "wsrep_trx_fragment_size = 1");
+    if (on.NetErr()) return on;
+    QueryResult r = run(f, statement);
+    run(f, "SET SESSION wsrep_trx_fragment_size = 0");
+    return r;
 }
 
 const char* const kUnitRefusedText =

@@ -47,7 +47,7 @@ bool schemaEverywhere(const std::string& db) {
         for (const auto& node : Cluster::get().nodes) {
             data::Connection c;
             auto v = c.open(node, "root", Cluster::get().password, db, "teszt")
-                         ? c.scalar("SELECT MAX(number) FROM schema_migrations")
+                         ? c.scalar("SELECT MAX(version) FROM schema_migrations")
                          : std::nullopt;
             all = all && v && *v == latest;
         }

@@ -1,0 +1,23 @@
+#include "data/cluster_check.h"
+
+namespace data {
+
+std::optional<std::vector<ClusterProblem>> clusterProblems(Connection& c) {
+    auto rows = c.query(
+        "SELECT t.TABLE_NAME, IFNULL(t.ENGINE, ''), EXISTS (SELECT 1 FROM "
+        "information_schema.TABLE_CONSTRAINTS k WHERE k.TABLE_SCHEMA = t.TABLE_SCHEMA AND "
+        "k.TABLE_NAME = t.TABLE_NAME AND k.CONSTRAINT_TYPE = 'PRIMARY KEY') "
+        "FROM information_schema.TABLES t WHERE t.TABLE_SCHEMA = DATABASE() AND "
+        "t.TABLE_TYPE = 'BASE TABLE' ORDER BY t.TABLE_NAME");
+    if (!rows) return std::nullopt;
+    std::vector<ClusterProblem> out;
+    for (const auto& r : rows->rows) {
+        const std::string table = r[0].value_or(""), engine = r[1].value_or("");
+        if (engine != "InnoDB")
+            out.push_back({table, "nem InnoDB (" + (engine.empty() ? "?" : engine) + ")"});
+        if (r[2].value_or("0") == "0") out.push_back({table, "nincs elsődleges kulcsa"});
+    }
+    return out;
+}
+
+}  // namespace data
