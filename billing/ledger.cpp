@@ -59,9 +59,8 @@ void addCustomer(Columns& c, const Customer& k, bool lineColumns) {
 }
 
 Columns headerColumns(const InvoiceHeader& h) {
-    Columns c = {{"sub_id", h.sub_id},           {"bizszam", h.bizszam},
-                 {"megjegyzes", h.megjegyzes},   {"telj", h.telj},
-                 {"kelt", h.kelt},               {"fizhat", h.fizhat}};
+    Columns c = {{"sub_id", h.sub_id}, {"bizszam", h.bizszam}, {"megjegyzes", h.megjegyzes},
+                 {"telj", h.telj},     {"kelt", h.kelt},       {"fizhat", h.fizhat}};
     addCustomer(c, h.customer, false);
     c.insert(c.end(),
              {{"groupMemberTaxNumber", h.groupMemberTaxNumber},
@@ -112,7 +111,7 @@ Columns lineColumns(const InvoiceHeader& h, const InvoiceItem& it, int position)
                  {"product_id", it.product_id},
                  {"cikk", it.cikk},
                  {"biz", std::to_string(h.bizszam)},
-                 {"datum", h.kelt},
+                 {"datum", it.datum.empty() ? h.kelt : it.datum},
                  {"db", it.db},
                  {"ft", it.ft},
                  {"afa", it.afa},
@@ -132,7 +131,7 @@ Columns lineColumns(const InvoiceHeader& h, const InvoiceItem& it, int position)
                        {"ceg_bankszla", h.ceg_bankszla},
                        {"NavLineNatureIndicator", it.NavLineNatureIndicator},
                        {"NavLineNumber", position},
-                       {"NavLineNumberReference", 0},
+                       {"NavLineNumberReference", it.NavLineNumberReference},
                        {"PrintVersion", 3},
                        {"nyomtatva", 0}});
     return c;
@@ -230,9 +229,9 @@ std::string failed(const char* what, const data::QueryResult& r) {
 
 // Reads back the stored lines of an invoice and writes their totals into the header.
 std::string storeTotals(InvoiceHeader& h) {
-    data::QueryResult r = data::SQL(data::sqlf(
-        "SELECT db, ft, afa, storno FROM invoices WHERE biz = ? AND jel = 'S'",
-        std::to_string(h.bizszam)));
+    data::QueryResult r =
+        data::SQL(data::sqlf("SELECT db, ft, afa, storno FROM invoices WHERE biz = ? AND jel = 'S'",
+                             std::to_string(h.bizszam)));
     if (r.NetErr()) return failed("A számla tételeinek visszaolvasása nem sikerült", r);
     std::vector<LedgerLine> lines;
     for (const data::Row& row : r.rows()) {
@@ -327,10 +326,12 @@ std::string insertInvoice(InvoiceHeader& h, const std::vector<InvoiceItem>& item
     data::QueryResult lines = data::SQL(insertStatement("invoices", rows));
     if (lines.NetErr()) return failed("A számla tételeinek mentése nem sikerült", lines);
 
-    data::QueryResult phone = data::SQL(data::sqlf(
-        "UPDATE nf_invoices SET szlazva = 'I', invoice_biz = ? WHERE sub_id = ? AND szlazva IS NULL",
-        h.bizszam, h.sub_id));
-    if (phone.NetErr()) return failed("A telefonforgalom számlázottnak jelölése nem sikerült", phone);
+    data::QueryResult phone =
+        data::SQL(data::sqlf("UPDATE nf_invoices SET szlazva = 'I', invoice_biz = ? WHERE sub_id = "
+                             "? AND szlazva IS NULL",
+                             h.bizszam, h.sub_id));
+    if (phone.NetErr())
+        return failed("A telefonforgalom számlázottnak jelölése nem sikerült", phone);
 
     return storeTotals(h);
 }
@@ -398,8 +399,11 @@ LedgerRead readPaymentRows(const std::string& number) {
 
 std::optional<InvoiceHeader> readInvoiceHeader(const std::string& number, std::string* error) {
     if (error) error->clear();
-    data::QueryResult r = data::SQL(data::sqlf(
-        "SELECT * FROM invoiceheaders WHERE bizszam = ?", tlv::Decimal::parseOr0(number)));
+    const std::string n = tlv::trim(number);
+    if (n.empty() || n.size() > 18 || n.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    data::QueryResult r =
+        data::SQL(data::sqlf("SELECT * FROM invoiceheaders WHERE bizszam = ?", std::stoll(n)));
     if (r.NetErr()) {
         if (error) *error = r.Error();
         return std::nullopt;
@@ -461,8 +465,8 @@ PrintCount NYOMTATVA(const std::string& number) {
     PrintCount out;
     for (LedgerTable t : {LedgerTable::Current, LedgerTable::Archive}) {
         data::Stmt s("UPDATE ");
-        s.name(ledgerTable(t)).add(" SET nyomtatva = nyomtatva + 1 WHERE biz = ? AND jel = 'S'",
-                                   number);
+        s.name(ledgerTable(t))
+            .add(" SET nyomtatva = nyomtatva + 1 WHERE biz = ? AND jel = 'S'", number);
         data::QueryResult r = data::SQL(s.statement());
         out.table = t;
         if (r.NetErr()) {

@@ -60,7 +60,15 @@ BefizWindow::BefizWindow(const PaymentForm& form, QWidget* parent) : QDialog(par
     subId_ = new QLabel(QString::number(form.subId), frame);
     subId_->setObjectName("sub_id");
     subId_->setStyleSheet("color: grey");
-    grid->addRow("Előfizető:", subId_);
+    auto* name = new QLabel(q(subscribers::GETSUBRECORD(std::to_string(form.subId))), frame);
+    name->setObjectName("Label_Elofizeto");
+    name->setStyleSheet("color: grey");
+    name->setSizePolicy(QSizePolicy::Ignored,
+                        QSizePolicy::Preferred);  // a long name never widens it
+    auto* who = new QHBoxLayout;
+    who->addWidget(subId_);
+    who->addWidget(name, 1);
+    grid->addRow("Előfizető:", who);
 
     date_ = new QDateEdit(frame);
     date_->setObjectName("BDatum");
@@ -203,6 +211,7 @@ tlv::RowId currentSubscriberId() {
 // Until the desk's payment grid exists, the payment is picked from the subscriber's list.
 std::optional<PaymentChoice> pickPayment() {
     const std::vector<PaymentChoice> list = paymentChoices(currentSubscriberId());
+    if (list.empty()) return std::nullopt;
     std::vector<std::string> texts;
     for (const PaymentChoice& c : list) texts.push_back(c.text);
     const std::string chosen = ui::TOMBVAL(texts, "");

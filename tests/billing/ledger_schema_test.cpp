@@ -20,8 +20,9 @@ TEST(LedgerMigration, SharedInvoiceNumbersAreNamedBeforeTheIndexIsAdded) {
     for (const auto& f : all)
         if (f.number <= 16) before.push_back(f);
     ASSERT_TRUE(data::migrate(db.conn(), before).ok);
-    ASSERT_TRUE(db.conn().exec("INSERT INTO invoiceheaders (bizszam) VALUES "
-                               "(17), (17), (5), (42), (42), (42), (43)"));
+    ASSERT_TRUE(
+        db.conn().exec("INSERT INTO invoiceheaders (bizszam) VALUES "
+                       "(17), (17), (5), (42), (42), (42), (43)"));
 
     data::MigrationResult r = data::migrate(db.conn(), all);
     EXPECT_FALSE(r.ok);
@@ -30,7 +31,8 @@ TEST(LedgerMigration, SharedInvoiceNumbersAreNamedBeforeTheIndexIsAdded) {
               "Több számlafej viseli ugyanazt a számlaszámot (2 szám): 17 (2 db), 42 (3 db). "
               "Javítsa ki ezeket, majd futtassa újra: tlv-db migrate");
 
-    ASSERT_TRUE(db.conn().exec("UPDATE invoiceheaders SET bizszam = bizszam + id * 1000 WHERE id IN (2, 5, 6)"));
+    ASSERT_TRUE(db.conn().exec(
+        "UPDATE invoiceheaders SET bizszam = bizszam + id * 1000 WHERE id IN (2, 5, 6)"));
     r = data::migrate(db.conn(), all);
     EXPECT_TRUE(r.ok) << r.error;
     EXPECT_FALSE(db.conn().exec("INSERT INTO invoiceheaders (bizszam) VALUES (43)"));
@@ -39,8 +41,8 @@ TEST(LedgerMigration, SharedInvoiceNumbersAreNamedBeforeTheIndexIsAdded) {
 class LedgerReferences : public testsupport::SessionTest {
   protected:
     LedgerReferences()
-        : SessionTest({"invoices", "invoices_archive", "nf_invoices", "cities_for_invoices",
-                       "subs", "provlocations", "rates", "products", "cities", "phones"}) {}
+        : SessionTest({"invoices", "invoices_archive", "nf_invoices", "cities_for_invoices", "subs",
+                       "provlocations", "rates", "products", "cities", "phones"}) {}
     void run(const std::vector<const char*>& statements) {
         for (const char* sql : statements) ASSERT_FALSE(data::SQL(sql).NetErr()) << sql;
     }
@@ -71,7 +73,8 @@ TEST_F(LedgerReferences, PromotionalDiscountReceived) {
          "(12, 'S', ' ', 21, '64.20.11', '2026-07-01', 1, -90), "
          "(12, 'B', ' ', 0, '', '2026-03-05', 1, -100), "
          "(13, 'S', ' ', 21, '64.20.11', '2026-03-05', 1, -500)",
-         "INSERT INTO invoices_archive (sub_id, jel, storno, product_id, itj, datum, db, ft) VALUES "
+         "INSERT INTO invoices_archive (sub_id, jel, storno, product_id, itj, datum, db, ft) "
+         "VALUES "
          "(12, 'S', ' ', 21, '64.20.11', '2025-07-01', 2, -300), "
          "(12, 'S', ' ', 21, '64.20.11', '2025-05-31', 1, -400)"});
     EXPECT_EQ(scalar("SELECT F_akcio_igenybevett_kedvezmeny(12)"), "-600.0000");

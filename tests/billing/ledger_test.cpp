@@ -191,6 +191,34 @@ TEST_F(Ledger, InvoiceIsWrittenWholeWithTotalsAndPhoneMarks) {
               "12:I:42,12:I:-,13:-:-");
 }
 
+// A credit note is written by the same writer: negative quantities, its own number, the
+// lines pointing past the credited invoice's lines, dated today.
+TEST_F(Ledger, CreditNoteLinesReferToTheCreditedLines) {
+    InvoiceHeader h = header();
+    h.tipus = kTipusCreditNote;
+    h.megjegyzes = "41 sz. számla jóváírása";
+    h.NavOriginalInvoiceNumber = 41;
+    std::vector<InvoiceItem> items = {item("Alapcsomag", 12700, 27), item("Internet", 1050, 5)};
+    for (int i = 0; i < 2; ++i) {
+        items[i].db = -(i + 1);
+        items[i].NavLineNumberReference = 2 + i + 1;
+        items[i].datum = {2026, 4, 2};
+    }
+    InvoiceWrite w = writeInvoice(h, items);
+    ASSERT_TRUE(w.ok()) << w.error;
+    EXPECT_EQ(w.totals, (HeaderTotals{-3, -12000, -2800, -14800, 2}));
+    LedgerRead lines = readInvoiceLines(w.number);
+    ASSERT_EQ(lines.lines.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(lines.lines[i].tipus, "JOVAIR");
+        EXPECT_EQ(lines.lines[i].NavLineNumber, i + 1);
+        EXPECT_EQ(lines.lines[i].NavLineNumberReference, i + 3);
+        EXPECT_EQ(lines.lines[i].datum, (tlv::Date{2026, 4, 2}));
+        EXPECT_EQ(lines.lines[i].megj, "41 sz. számla jóváírása");
+    }
+    EXPECT_EQ(readInvoiceHeader(w.number)->kelt, (tlv::Date{2026, 3, 5}));
+}
+
 // A unit that fails half-way leaves nothing: no header, no line, no phone mark, and the
 // number goes back to the counter.
 TEST_F(Ledger, InvoiceBrokenBetweenHeaderAndLinesLeavesNothing) {
@@ -203,8 +231,8 @@ TEST_F(Ledger, InvoiceBrokenBetweenHeaderAndLinesLeavesNothing) {
         EXPECT_EQ(counter("SzamlaSzam"), "41");
     };
     // The server refuses a line (an item name longer than the column).
-    InvoiceWrite refused =
-        writeInvoice(header(), {item("Alapcsomag", 12700, 27), item(std::string(200, 'x').c_str(), 1, 27)});
+    InvoiceWrite refused = writeInvoice(
+        header(), {item("Alapcsomag", 12700, 27), item(std::string(200, 'x').c_str(), 1, 27)});
     EXPECT_NE(refused.error.find("A számla tételeinek mentése nem sikerült"), std::string::npos)
         << refused.error;
     nothingLeft();
@@ -295,12 +323,14 @@ TEST_F(Ledger, ListsSortByNumberNotByText) {
 
 // An invoice of an earlier year lives in the archive only: it is read and counted there.
 TEST_F(Ledger, ArchiveOnlyInvoiceIsReadAndCountedInTheArchive) {
-    ASSERT_FALSE(data::SQL("INSERT INTO invoices_archive (sub_id, jel, biz, cikk, NavLineNumber, "
-                           "datum) VALUES (5, 'S', '500', 'B', 2, '2024-06-01'), "
-                           "(5, 'S', '500', 'A', 1, '2024-06-01'), (5, 'S', '501', 'C', 1, '2024-06-01')")
-                     .NetErr());
+    ASSERT_FALSE(
+        data::SQL("INSERT INTO invoices_archive (sub_id, jel, biz, cikk, NavLineNumber, "
+                  "datum) VALUES (5, 'S', '500', 'B', 2, '2024-06-01'), "
+                  "(5, 'S', '500', 'A', 1, '2024-06-01'), (5, 'S', '501', 'C', 1, '2024-06-01')")
+            .NetErr());
     // A payment with the same digits in the current year does not hide it.
-    ASSERT_FALSE(data::SQL("INSERT INTO invoices (sub_id, jel, biz) VALUES (5, 'B', '500')").NetErr());
+    ASSERT_FALSE(
+        data::SQL("INSERT INTO invoices (sub_id, jel, biz) VALUES (5, 'B', '500')").NetErr());
 
     LedgerRead lines = readInvoiceLines("500");
     ASSERT_TRUE(lines.ok()) << lines.error;
@@ -318,7 +348,8 @@ TEST_F(Ledger, ArchiveOnlyInvoiceIsReadAndCountedInTheArchive) {
     EXPECT_EQ(scalar("SELECT nyomtatva FROM invoices"), "0");
 
     // A current invoice is counted in the current table only; an unknown number nowhere.
-    ASSERT_FALSE(data::SQL("INSERT INTO invoices (sub_id, jel, biz) VALUES (5, 'S', '501')").NetErr());
+    ASSERT_FALSE(
+        data::SQL("INSERT INTO invoices (sub_id, jel, biz) VALUES (5, 'S', '501')").NetErr());
     EXPECT_EQ(NYOMTATVA("501").table, LedgerTable::Current);
     EXPECT_EQ(scalar("SELECT nyomtatva FROM invoices_archive WHERE biz = '501'"), "0");
     PrintCount none = NYOMTATVA("999");

@@ -43,7 +43,11 @@ TEST_F(SqlFamilies, EachFamilyTakesItsOwnParameters) {
     ASSERT_TRUE(data::SQL_CHANNELS_CONNECT());
     ASSERT_TRUE(data::SQL_CHANNELS_DATABASE_CONNECT());
     EXPECT_EQ(data::credentials(data::Family::Channels).database, db().name());
-    EXPECT_EQ(data::SQL_CHANNELS("SELECT COUNT(*) AS n FROM rendszer").FieldGet("n").toInt(), 4);
+    EXPECT_EQ(data::SQL_CHANNELS("SELECT COUNT(*) AS n FROM rendszer WHERE Azonositonev "
+                                 "LIKE 'Channels%'")
+                  .FieldGet("n")
+                  .toInt(),
+              4);
 
     // In production the ticketing database is another one; a missing one is only logged.
     data::SQL_TICKET_LOGOUT();
