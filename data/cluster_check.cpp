@@ -4,9 +4,12 @@ namespace data {
 
 std::optional<std::vector<ClusterProblem>> clusterProblems(Connection& c) {
     auto rows = c.query(
+        // A unique key of NOT NULL columns is the table's primary key to the server (and so
+        // to the cluster) when it has no declared one.
         "SELECT t.TABLE_NAME, IFNULL(t.ENGINE, ''), EXISTS (SELECT 1 FROM "
-        "information_schema.TABLE_CONSTRAINTS k WHERE k.TABLE_SCHEMA = t.TABLE_SCHEMA AND "
-        "k.TABLE_NAME = t.TABLE_NAME AND k.CONSTRAINT_TYPE = 'PRIMARY KEY') "
+        "information_schema.STATISTICS s WHERE s.TABLE_SCHEMA = t.TABLE_SCHEMA AND "
+        "s.TABLE_NAME = t.TABLE_NAME AND s.NON_UNIQUE = 0 GROUP BY s.INDEX_NAME "
+        "HAVING SUM(s.NULLABLE = 'YES') = 0) "
         "FROM information_schema.TABLES t WHERE t.TABLE_SCHEMA = DATABASE() AND "
         "t.TABLE_TYPE = 'BASE TABLE' ORDER BY t.TABLE_NAME");
     if (!rows) return std::nullopt;

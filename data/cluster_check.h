@@ -1,7 +1,8 @@
 #pragma once
 // What would break when the database runs on a Galera cluster (several MariaDB servers
 // replicating each other synchronously): a table that is not InnoDB is not replicated, and
-// a table without a primary key has rows the other nodes cannot tell apart.
+// a table without a primary key (or a unique key of NOT NULL columns, which the server takes
+// for one) has rows the other nodes cannot tell apart.
 #include <optional>
 #include <string>
 #include <vector>

@@ -123,6 +123,7 @@ void ClusterTest::SetUp() {
 }
 
 void ClusterTest::TearDown() {
+    if (killed_) EXPECT_TRUE(healCluster()) << "a leállított csomópont nem tért vissza";
     data::resetConnections();
     tlv::resetSession();
     tlv::Clock::reset();
@@ -205,6 +206,7 @@ void ClusterTest::killNode(int node) {
     pid_t pid = 0;
     in >> pid;
     ASSERT_GT(pid, 0) << pidFile;
+    killed_ = true;
     ASSERT_EQ(kill(pid, SIGKILL), 0);
     // Gone, or a zombie nobody reaped yet: either way it serves no one.
     const std::string stat = "/proc/" + std::to_string(pid) + "/stat";

@@ -49,7 +49,8 @@ class ClusterTest : public ::testing::Test {
                                          const std::function<void(int, std::ostream&)>& job,
                                          const std::function<void()>& meanwhile = {},
                                          int timeoutSec = 600);
-    // Stops a node at once (SIGKILL), as a crash or a pulled cable would.
+    // Stops a node at once (SIGKILL), as a crash or a pulled cable would; the test's end
+    // starts it again (healCluster), whatever happened in between.
     void killNode(int node);
     // Starts the nodes that are not running (scripts/local-cluster start) and waits for all
     // three to be synced.
@@ -58,6 +59,7 @@ class ClusterTest : public ::testing::Test {
     ui::RecordingNotifier notes;
 
   private:
+    bool killed_ = false;
     static std::string dbName_;
     static bool ready_;
     static std::string setupError_;

@@ -260,8 +260,6 @@ TEST_F(ClusterMoney, ANodeStoppedMidwayLeavesNoHalfWrittenInvoice) {
     const long long stored = scalarInt(admin, "SELECT COUNT(*) FROM invoiceheaders");
     EXPECT_GE(stored, static_cast<long long>(ok.size()));
     EXPECT_LE(stored, static_cast<long long>(ok.size()) + unknown);
-
-    EXPECT_TRUE(healCluster()) << "a leállított csomópont nem tért vissza";
 }
 
 }  // namespace
