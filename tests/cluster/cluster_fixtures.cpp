@@ -123,7 +123,9 @@ void ClusterTest::SetUp() {
 }
 
 void ClusterTest::TearDown() {
-    if (killed_) EXPECT_TRUE(healCluster()) << "a leállított csomópont nem tért vissza";
+    if (killed_) {
+        EXPECT_TRUE(healCluster()) << "a leállított csomópont nem tért vissza";
+    }
     data::resetConnections();
     tlv::resetSession();
     tlv::Clock::reset();
