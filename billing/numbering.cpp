@@ -64,9 +64,8 @@ const char* counterName(Counter c) {
 }
 
 NumberDraw drawNumber(Counter c) {
-    // The counter is the row every workstation changes: held on every node of a cluster.
     return drawWith(c, [](const data::Statement& st) {
-        data::QueryResult r = data::SQL_EVERYWHERE(st);
+        data::QueryResult r = data::SQL(st);
         return Sent{!r.NetErr(), r.affectedRows(), r.insertId(), r.Error()};
     });
 }

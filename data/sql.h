@@ -303,13 +303,7 @@ bool inTransaction(Family f = Family::Main);
 // Returns "" when committed, else the clerk's text (nothing of the unit is stored, except
 // for an unknown outcome, which the text says). Called inside an open transaction, the unit
 // just runs as part of it. Show the text only after runUnit returned.
-constexpr int kUnitAttempts = 16;
-// A change to a row every workstation changes (a document counter), inside a unit on the
-// main connection. On a cluster node it is replicated at once, so the row stays locked on
-// every node until the unit ends: units on other nodes wait for it, as on one server,
-// instead of all but one being refused at commit (which under a steady stream of numbers
-// drawn on one node would starve the others). Elsewhere it is data::SQL.
-QueryResult SQL_EVERYWHERE(const Statement& statement);
+constexpr int kUnitAttempts = 24;
 std::string runUnit(const std::function<std::string()>& unit, Family f = Family::Main);
 // The clerk's texts of runUnit.
 extern const char* const kUnitRefusedText;      // still refused after kUnitAttempts runs

@@ -30,7 +30,6 @@ struct FamilyState {
     bool brokenTxn = false;  // the connection was lost inside a transaction
     unsigned refusedTxn = 0;  // the server refused the open transaction (1213/1205)
     unsigned unitRefusal = 0;  // a refusal seen since runUnit started the current run
-    int cluster = -1;          // the server is a Galera node: 1, not: 0, not asked yet: -1
     bool refused = false;    // the server refused the session settings at the last connect
 };
 
@@ -224,7 +223,6 @@ bool connectFamily(Family f) {
         const std::string user = tlv::S().AUSER.usernev;
         st.brokenTxn = false;
         st.refusedTxn = 0;
-        st.cluster = -1;
         st.refused = false;
         if (st.conn.open(p.server, p.user, p.password, "", user)) {
             st.appliedUser = user;
@@ -720,32 +718,6 @@ void Transaction::rollback() {
     run(f_, "ROLLBACK");
 }
 
-namespace {
-
-bool onCluster(Family f) {
-    FamilyState& st = state(f);
-    if (st.cluster < 0 && st.conn.isOpen()) {
-        auto v = st.conn.query("SHOW VARIABLES LIKE 'wsrep_on'");
-        if (v) st.cluster = !v->rows.empty() && v->rows[0].size() > 1 && v->rows[0][1] == "ON";
-    }
-    return st.cluster == 1;
-}
-
-}  // namespace
-
-QueryResult SQL_EVERYWHERE(const Statement& statement) {
-    const Family f = Family::Main;
-    if (!inTransaction(f) || !onCluster(f)) return run(f, statement);
-    // Streaming replication of this one statement: it is certified and applied on every
-    // node now, and holds the row there until the unit ends.
-    QueryResult on = run(f, "SET SESSION wsrep_trx_fragment_unit = 'statements', "
-                            "wsrep_trx_fragment_size = 1");
-    if (on.NetErr()) return on;
-    QueryResult r = run(f, statement);
-    run(f, "SET SESSION wsrep_trx_fragment_size = 0");
-    return r;
-}
-
 const char* const kUnitRefusedText =
     "Az adatbázis-szerver többszöri próbálkozás után sem tudta végrehajtani a műveletet, mert "
     "közben más munkaállomások ugyanazokat az adatokat módosították. Semmi sem került "
@@ -758,7 +730,7 @@ namespace {
 // collided once spread apart instead of colliding again in step.
 void pauseBeforeRerun(int attempt) {
     static std::random_device rd;
-    const int ceiling = std::min(5 << (attempt - 1), 320);
+    const int ceiling = std::min(5 << std::min(attempt - 1, 6), 160);
     tlv::Clock::sleepMs(std::uniform_int_distribution<int>(ceiling / 2, ceiling)(rd));
 }
 
