@@ -9,6 +9,7 @@
 #include "common/hashing.h"
 #include "common/session.h"
 #include "common/workdir.h"
+#include "data/cluster_check.h"
 #include "data/connection.h"
 #include "data/migrations.h"
 #include "session/rights.h"
@@ -77,7 +78,19 @@ int cmdStatus(const Options& o) {
     std::cout << (pending ? std::to_string(pending) +
                                 " migráció hiányzik: futtassa a 'tlv-db migrate' parancsot.\n"
                           : std::string("Az adatbázis naprakész.\n"));
-    return pending ? 3 : 0;
+    // A cluster replicates InnoDB tables with a primary key only: say which would break.
+    auto problems = data::clusterProblems(c);
+    if (!problems) {
+        std::cerr << "A táblák fürtképességét nem sikerült ellenőrizni: " << c.errorText() << "\n";
+        return pending ? 3 : 1;
+    }
+    if (problems->empty()) {
+        std::cout << "Minden tábla fürtön is használható (InnoDB, elsődleges kulccsal).\n";
+    } else {
+        std::cout << "Fürtön (Galera) hibát okozó táblák:\n";
+        for (const auto& p : *problems) std::cout << "  " << p.table << ": " << p.reason << "\n";
+    }
+    return pending ? 3 : problems->empty() ? 0 : 4;
 }
 
 int cmdCreateDemo(Options o) {

@@ -295,24 +295,15 @@ std::string runLedgerUnit(const std::function<std::string()>& unit) {
         return "Belső hiba: a bizonylat mentése egy másik, még nyitott mentés közben indult. "
                "Semmi sem került az adatbázisba.";
     }
-    data::Transaction txn;
-    if (!txn.ok())
-        return "Nem sikerült elkezdeni a mentést: az adatbázis nem válaszol. Semmi sem került "
-               "az adatbázisba; próbálja újra!";
-    std::string error;
-    try {
-        error = unit();
-    } catch (const std::exception& e) {
-        error = e.what();
-    }
-    if (!error.empty()) {
-        txn.rollback();
-        return error;
-    }
-    if (!txn.commit())
-        return "A mentés véglegesítése közben hiba történt, lehet, hogy megszakadt a kapcsolat. "
-               "Mielőtt újra próbálja, nézze meg, hogy a bizonylat elkészült-e!";
-    return "";
+    // A unit the server refuses (a deadlock; on a cluster another node took the same counter
+    // first) runs again as a whole, with a new number: data::runUnit.
+    return data::runUnit([&]() -> std::string {
+        try {
+            return unit();
+        } catch (const std::exception& e) {
+            return *e.what() ? e.what() : "A mentés váratlan hiba miatt megszakadt.";
+        }
+    });
 }
 
 std::string insertInvoice(InvoiceHeader& h, const std::vector<InvoiceItem>& items) {

@@ -185,7 +185,9 @@ struct Payment {
 
 // Runs `unit` in one transaction on the main connection: commits when it returns "",
 // rolls back when it returns a message or throws. Returns "" or the clerk's message.
-// Not nestable: called while a transaction is open it runs nothing and says so.
+// A unit the server refuses (deadlock, cluster certification failure, lock-wait time-out)
+// runs again as a whole (data::runUnit): it must set its outputs (the number drawn) on
+// every run. Not nestable: called while a transaction is open it runs nothing and says so.
 std::string runLedgerUnit(const std::function<std::string()>& unit);
 
 struct InvoiceWrite {

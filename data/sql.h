@@ -264,6 +264,10 @@ QueryResult SQL_CHANNELS(const Statement& statement);
 // A transaction on one family: statements inside it are never re-run after a lost
 // connection; the unit fails and the caller reports it. Rolls back unless committed.
 // Not nestable (the server commits an open transaction at the next START TRANSACTION).
+// After the server refused a statement of the transaction (deadlock or certification failure
+// 1213, lock-wait time-out 1205) nothing more of it is sent: each later statement fails
+// alike until ROLLBACK, and COMMIT rolls back; a half-done unit never commits or runs on
+// outside the transaction.
 class Transaction {
   public:
     explicit Transaction(Family f = Family::Main);
@@ -273,14 +277,37 @@ class Transaction {
     bool ok() const { return ok_; }  // START TRANSACTION succeeded
     bool commit();
     void rollback();
+    // The link broke while COMMIT was on its way: the unit may or may not be stored.
+    bool outcomeUnknown() const { return unknown_; }
+    // The server's message when START TRANSACTION or COMMIT failed.
+    const std::string& error() const { return error_; }
 
   private:
     Family f_;
     bool ok_ = false;
     bool done_ = false;
+    bool unknown_ = false;
+    std::string error_;
 };
 // True while the family's connection has an open transaction.
 bool inTransaction(Family f = Family::Main);
+
+// A unit of work: `unit` does every statement that belongs together and returns "" or the
+// clerk's text (Hungarian) for why it stopped. runUnit runs it in one Transaction and
+// commits; anything else rolls the whole unit back. When the server refuses the unit
+// (1213: deadlock, or on a cluster a certification failure: another node changed the same
+// row first; 1205: lock-wait time-out), the whole unit runs again after a short random
+// pause, at most kUnitAttempts times in all; what a refused run drew (a document number)
+// was rolled back with it, so a unit must set its outputs on every run, never append.
+// A unit whose COMMIT was lost on its way is never run again: the outcome is unknown.
+// Returns "" when committed, else the clerk's text (nothing of the unit is stored, except
+// for an unknown outcome, which the text says). Called inside an open transaction, the unit
+// just runs as part of it. Show the text only after runUnit returned.
+constexpr int kUnitAttempts = 24;
+std::string runUnit(const std::function<std::string()>& unit, Family f = Family::Main);
+// The clerk's texts of runUnit.
+extern const char* const kUnitRefusedText;      // still refused after kUnitAttempts runs
+extern const char* const kUnitUnknownOutcomeText;  // the link broke during COMMIT
 
 // ---------------------------------------------------------------------------------------
 // Statement composition with bound values

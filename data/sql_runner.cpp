@@ -4,8 +4,10 @@
 #include <mysql.h>
 #include <mysqld_error.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 
 #include "common/clock.h"
 #include "common/codepage.h"
@@ -26,6 +28,8 @@ struct FamilyState {
     std::string appliedUser;  // @username as set on this connection
     uint64_t lastInsertId = 0;
     bool brokenTxn = false;  // the connection was lost inside a transaction
+    unsigned refusedTxn = 0;  // the server refused the open transaction (1213/1205)
+    unsigned unitRefusal = 0;  // a refusal seen since runUnit started the current run
     bool refused = false;    // the server refused the session settings at the last connect
 };
 
@@ -162,6 +166,17 @@ bool connectionLost(unsigned err) {
            err == 4031;  // disconnected for inactivity
 }
 
+// The server refused the transaction as a whole: InnoDB chose it as a deadlock victim, or a
+// cluster node failed its certification (both 1213), or a lock was not granted in time
+// (1205). Running the whole unit again is the cure.
+bool refusedUnit(unsigned err) {
+    return err == ER_LOCK_DEADLOCK || err == ER_LOCK_WAIT_TIMEOUT;
+}
+
+const char* kRefusedStatement =
+    "Az adatbázis-szerver visszautasította a tranzakciót (holtpont vagy zárolási időtúllépés); "
+    "a művelet nem történt meg.";
+
 bool ieq(std::string_view a, std::string_view b) {
     return tlv::utf8Lower(a) == tlv::utf8Lower(b);
 }
@@ -207,6 +222,7 @@ bool connectFamily(Family f) {
         if (p.server.empty() && p.user.empty()) return false;
         const std::string user = tlv::S().AUSER.usernev;
         st.brokenTxn = false;
+        st.refusedTxn = 0;
         st.refused = false;
         if (st.conn.open(p.server, p.user, p.password, "", user)) {
             st.appliedUser = user;
@@ -490,6 +506,27 @@ QueryResult run(Family f, std::string_view statement) {
         st.brokenTxn = false;
     }
 
+    if (st.refusedTxn) {
+        // Refused by the server: only ending the transaction may go. COMMIT becomes a
+        // rollback (after a lock-wait time-out the rest of the unit is still open); a new
+        // START first ends the old one the same way.
+        const unsigned why = st.refusedTxn;
+        if (word == "SET") {
+            // Session settings change no data; they may still be put back.
+        } else if (word == "ROLLBACK" || word == "COMMIT" || word == "START" || word == "BEGIN") {
+            st.refusedTxn = 0;
+            if (st.conn.isOpen()) send(f, st, "ROLLBACK");
+            if (word == "ROLLBACK") return QueryResult();
+            if (word == "COMMIT") {
+                s.LSQLERROR = true;
+                return QueryResult::failure(kRefusedStatement, why);
+            }
+        } else {
+            s.LSQLERROR = true;
+            return QueryResult::failure(kRefusedStatement, why);
+        }
+    }
+
     const bool inTx = inTransaction(f);
     QueryResult r;
     bool sent = false;
@@ -513,6 +550,20 @@ QueryResult run(Family f, std::string_view statement) {
             if (lost) {
                 st.conn.close();
                 st.brokenTxn = true;
+                if (sent && word == "COMMIT") {
+                    tlv::SQLLOG(std::string(names(f).run) +
+                                    " - ismeretlen kimenetelű COMMIT (" + r.Error() + ")",
+                                kLog);
+                    tlv::ERRORLOG("Ismeretlen kimenetelű adatbázis-módosítás (COMMIT): " +
+                                  r.Error());
+                    r = QueryResult::unknownOutcome(
+                        std::string(kUnknownOutcome) + " (" + r.Error() + ")", r.errorNumber());
+                }
+            } else if (refusedUnit(r.errorNumber())) {
+                // After a deadlock the server already rolled back; after a time-out the
+                // rest is still open. Either way nothing more of the unit is sent.
+                st.unitRefusal = r.errorNumber();
+                if (word != "COMMIT") st.refusedTxn = r.errorNumber();
             }
         } else if (sent && lost && !isRead(word)) {
             return changeLostOnItsWay(f, st, sql, r);
@@ -630,6 +681,7 @@ void resetConnections() {
         logoutFamily(f);
         state(f).lastInsertId = 0;
         state(f).brokenTxn = false;
+        state(f).refusedTxn = 0;
         state(f).creds = {};
         state(f).testCreds = {};
     }
@@ -641,7 +693,9 @@ void setStatementObserver(std::function<void(Family, std::string_view)> fn) {
 }
 
 Transaction::Transaction(Family f) : f_(f) {
-    ok_ = !run(f_, "START TRANSACTION").NetErr();
+    QueryResult r = run(f_, "START TRANSACTION");
+    ok_ = !r.NetErr();
+    if (!ok_) error_ = r.Error();
     done_ = !ok_;
 }
 
@@ -652,13 +706,70 @@ Transaction::~Transaction() {
 bool Transaction::commit() {
     if (done_) return false;
     done_ = true;
-    return !run(f_, "COMMIT").NetErr();
+    QueryResult r = run(f_, "COMMIT");
+    unknown_ = r.outcomeUnknown();
+    if (r.NetErr()) error_ = r.Error();
+    return !r.NetErr();
 }
 
 void Transaction::rollback() {
     if (done_) return;
     done_ = true;
     run(f_, "ROLLBACK");
+}
+
+const char* const kUnitRefusedText =
+    "Az adatbázis-szerver többszöri próbálkozás után sem tudta végrehajtani a műveletet, mert "
+    "közben más munkaállomások ugyanazokat az adatokat módosították. Semmi sem került "
+    "mentésre; kérem, próbálja újra egy kis idő múlva!";
+const char* const kUnitUnknownOutcomeText = kUnknownOutcome;
+
+namespace {
+
+// A short random pause before the next run, doubling with each refusal: workstations that
+// collided once spread apart instead of colliding again in step.
+void pauseBeforeRerun(int attempt) {
+    static std::random_device rd;
+    const int ceiling = std::min(5 << std::min(attempt - 1, 6), 160);
+    tlv::Clock::sleepMs(std::uniform_int_distribution<int>(ceiling / 2, ceiling)(rd));
+}
+
+}  // namespace
+
+std::string runUnit(const std::function<std::string()>& unit, Family f) {
+    if (inTransaction(f)) return unit();
+    FamilyState& st = state(f);
+    for (int attempt = 1;; ++attempt) {
+        st.unitRefusal = 0;
+        std::string err;
+        {
+            Transaction tx(f);
+            if (!tx.ok()) {
+                return "Nem sikerült elkezdeni az adatbázis-műveletet; semmi sem került "
+                       "mentésre.\n" +
+                       tx.error();
+            }
+            err = unit();
+            if (err.empty() && st.unitRefusal == 0) {
+                if (tx.commit()) return "";
+                if (tx.outcomeUnknown()) return kUnitUnknownOutcomeText;
+                if (st.unitRefusal == 0)
+                    return "A mentés nem sikerült; semmi sem került mentésre.\n" + tx.error();
+            }
+        }  // rolled back unless committed
+        if (st.unitRefusal == 0) return err;
+        tlv::SQLLOG(std::string(names(f).run) + " - a szerver visszautasította az egységet (" +
+                        std::to_string(st.unitRefusal) + "), " + std::to_string(attempt) +
+                        ". futás",
+                    kLog);
+        if (attempt >= kUnitAttempts) {
+            tlv::ERRORLOG("Adatbázis-egység " + std::to_string(attempt) +
+                          " futás után is visszautasítva (" + std::to_string(st.unitRefusal) +
+                          ")");
+            return kUnitRefusedText;
+        }
+        pauseBeforeRerun(attempt);
+    }
 }
 
 }  // namespace data

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "data/cluster_check.h"
 #include "data/migrations.h"
 #include "tests/support/test_db.h"
 
@@ -110,3 +111,28 @@ TEST_F(Fixture, BuildsTheRealSchemaInAFreshDatabase) {
 }
 
 }  // namespace
+
+// The whole schema can live on a cluster (every table InnoDB with a primary key, or a unique
+// key of NOT NULL columns, which the server takes for one); a table that cannot is named
+// with its reason.
+TEST(ClusterCheck, TheSchemaIsClusterReadyAndOffendersAreNamed) {
+    testsupport::TestDatabase db;
+    ASSERT_TRUE(db.ok()) << db.error();
+    auto none = data::clusterProblems(db.conn());
+    ASSERT_TRUE(none);
+    for (const auto& p : *none) ADD_FAILURE() << p.table << ": " << p.reason;
+
+    ASSERT_TRUE(db.conn().exec("CREATE TABLE naplo_regi (sor INT) ENGINE=MyISAM"));
+    ASSERT_TRUE(db.conn().exec("CREATE TABLE kulcs_nelkul (a INT, b INT, KEY (a)) ENGINE=InnoDB"));
+    ASSERT_TRUE(db.conn().exec("CREATE TABLE egyedi_null (a INT NULL, UNIQUE KEY (a))"));
+    ASSERT_TRUE(db.conn().exec("CREATE TABLE egyedi (a INT NOT NULL, b INT, UNIQUE KEY (a))"));
+    ASSERT_TRUE(db.conn().exec("CREATE VIEW nezet AS SELECT a FROM kulcs_nelkul"));
+    auto found = data::clusterProblems(db.conn());
+    ASSERT_TRUE(found);
+    std::vector<std::string> got;
+    for (const auto& p : *found) got.push_back(p.table + ": " + p.reason);
+    EXPECT_EQ(got, (std::vector<std::string>{"egyedi_null: nincs elsődleges kulcsa",
+                                             "kulcs_nelkul: nincs elsődleges kulcsa",
+                                             "naplo_regi: nem InnoDB (MyISAM)",
+                                             "naplo_regi: nincs elsődleges kulcsa"}));
+}

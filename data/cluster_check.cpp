@@ -1,0 +1,26 @@
+#include "data/cluster_check.h"
+
+namespace data {
+
+std::optional<std::vector<ClusterProblem>> clusterProblems(Connection& c) {
+    auto rows = c.query(
+        // A unique key of NOT NULL columns is the table's primary key to the server (and so
+        // to the cluster) when it has no declared one.
+        "SELECT t.TABLE_NAME, IFNULL(t.ENGINE, ''), EXISTS (SELECT 1 FROM "
+        "information_schema.STATISTICS s WHERE s.TABLE_SCHEMA = t.TABLE_SCHEMA AND "
+        "s.TABLE_NAME = t.TABLE_NAME AND s.NON_UNIQUE = 0 GROUP BY s.INDEX_NAME "
+        "HAVING SUM(s.NULLABLE = 'YES') = 0) "
+        "FROM information_schema.TABLES t WHERE t.TABLE_SCHEMA = DATABASE() AND "
+        "t.TABLE_TYPE = 'BASE TABLE' ORDER BY t.TABLE_NAME");
+    if (!rows) return std::nullopt;
+    std::vector<ClusterProblem> out;
+    for (const auto& r : rows->rows) {
+        const std::string table = r[0].value_or(""), engine = r[1].value_or("");
+        if (engine != "InnoDB")
+            out.push_back({table, "nem InnoDB (" + (engine.empty() ? "?" : engine) + ")"});
+        if (r[2].value_or("0") == "0") out.push_back({table, "nincs elsődleges kulcsa"});
+    }
+    return out;
+}
+
+}  // namespace data
