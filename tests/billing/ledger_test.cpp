@@ -120,6 +120,22 @@ TEST_F(Ledger, FourLinksDrawDistinctNumbersWithoutGaps) {
     EXPECT_EQ(counter("SzamlaSzam"), std::to_string(41 + kLinks * kEach));
 }
 
+// An invoice being written holds its counter row only: a payment number on another
+// workstation is drawn at once, not after the invoice (nor after a lock-wait time-out).
+TEST_F(Ledger, OpenInvoiceUnitDoesNotHoldUpPaymentNumbers) {
+    data::Connection invoiceLink, paymentLink;
+    ASSERT_TRUE(db().open(invoiceLink));
+    ASSERT_TRUE(db().open(paymentLink));
+    ASSERT_TRUE(paymentLink.exec("SET SESSION innodb_lock_wait_timeout = 1"));
+    ASSERT_TRUE(invoiceLink.exec("START TRANSACTION"));
+    ASSERT_EQ(drawNumber(invoiceLink, Counter::Invoice).number, "42");
+    const NumberDraw payment = drawNumber(paymentLink, Counter::Payment);
+    EXPECT_EQ(payment.error, "");
+    EXPECT_EQ(payment.number, "8");
+    ASSERT_TRUE(invoiceLink.exec("ROLLBACK"));
+    EXPECT_EQ(counter("SzamlaSzam"), "41");
+}
+
 TEST_F(Ledger, HeaderTotalsFromTheLines) {
     auto line = [](int db, int ft, int afa, const char* storno = " ") {
         LedgerLine l;
