@@ -8,6 +8,7 @@
 class QWidget;
 class QLabel;
 class QPushButton;
+class QProgressBar;
 
 namespace ui {
 
@@ -23,6 +24,7 @@ public:
     void wait(const std::string& text) override;
     void waitCancellable(const std::string& text) override;
     bool waitCancelled() override;
+    void progress(long current, long total) override;
     void showDbError(bool shown) override;
     void showAlert(bool shown) override;
 
@@ -34,6 +36,7 @@ private:
     QPointer<QWidget> waitWindow_;
     QLabel* waitLabel_ = nullptr;
     QPushButton* waitCancel_ = nullptr;
+    QProgressBar* waitProgress_ = nullptr;
     bool cancelled_ = false;
 };
 
