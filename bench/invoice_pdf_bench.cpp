@@ -2,8 +2,9 @@
 // surface, the PDF writer) against direct libharu drawing of the very same page. The anchor
 // replays the placed texts, rules and pictures of one drawn invoice with libharu calls and
 // nothing between, so the ratio is the document layer's own cost. The site pictures (logo,
-// cheque background) are those of the work folder ($TLV_HOME), as the program finds them. Both paths write a new
-// compressed file per invoice with embedded fonts, in one run, one after the other.
+// cheque background) are those of the work folder ($TLV_HOME), as the program finds them. Both
+// paths write a new compressed file per invoice with embedded fonts, in one run, one after the
+// other.
 //
 //   bench_invoice_pdf [invoices] [folder]
 //
@@ -34,9 +35,10 @@ using tlv::Decimal;
 // telephone detail of two numbers, the balance notice and the footer texts.
 billing::InvoiceSheet benchSheet() {
     billing::InvoiceSheet s;
-    const char* items[] = {"Kábel TV alapcsomag", "Internet 100 Mbit/s", "HBO prémium csatorna",
-                           "Digitális vevőegység bérleti díja", "Telefon előfizetés",
-                           "Kábel TV alapcsomag", "Internet 30 Mbit/s", "Kedvezmény"};
+    const char* items[] = {"Kábel TV alapcsomag",  "Internet 100 Mbit/s",
+                           "HBO prémium csatorna", "Digitális vevőegység bérleti díja",
+                           "Telefon előfizetés",   "Kábel TV alapcsomag",
+                           "Internet 30 Mbit/s",   "Kedvezmény"};
     const char* prices[] = {"4990", "6990", "2490", "500", "1990", "4990", "3990", "-1000"};
     for (int i = 0; i < 8; ++i) {
         billing::InvoicePrintRecord r;
@@ -64,15 +66,16 @@ billing::InvoiceSheet benchSheet() {
     }
     s.mode = billing::OutputMode::Pdf;
     s.pdf = true;
-    s.company = {"Dorvik Kábel-TV Kft.", "7100 Szekszárd, Kossuth Lajos utca 12.",
-                 "12345676-2-17", "11746005-20012345-00000000",
-                 "ugyfelszolgalat@dorvik-kabel.hu", "+36 74 555 123"};
+    s.company = {
+        "Dorvik Kábel-TV Kft.",       "7100 Szekszárd, Kossuth Lajos utca 12.", "12345676-2-17",
+        "11746005-20012345-00000000", "ugyfelszolgalat@dorvik-kabel.hu",        "+36 74 555 123"};
     s.balance = Decimal(-12345);
     s.lastPayment = billing::LastPayment{{2024, 2, 10}, Decimal(20940)};
     s.today = {2024, 3, 1};
-    s.footer = {"A számla az általános forgalmi adóról szóló 2007. évi CXXVII. törvény "
-                "előírásainak megfelel.",
-                "Hibabejelentés éjjel-nappal: +36 74 555 123."};
+    s.footer = {
+        "A számla az általános forgalmi adóról szóló 2007. évi CXXVII. törvény "
+        "előírásainak megfelel.",
+        "Hibabejelentés éjjel-nappal: +36 74 555 123."};
     s.footer2 = {"Köszönjük, hogy minket választott!"};
     for (int i = 0; i < 12; ++i)
         s.phone.push_back({i < 7 ? "+36 74 555 0101" : "+36 74 555 0177",
@@ -188,7 +191,8 @@ double timed(int n, Fn fn) {
 
 int main(int argc, char** argv) {
     const int n = argc > 1 ? std::atoi(argv[1]) : 300;
-    const fs::path dir = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / "tlv-invoice-bench";
+    const fs::path dir =
+        argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / "tlv-invoice-bench";
     fs::create_directories(dir);
     tlv::S().CEGTOMB = {"Dorvik Kábel-TV Kft."};
     tlv::S().AUSER.usernev = "bench";

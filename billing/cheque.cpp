@@ -25,6 +25,12 @@ using reports::Document;
 using reports::TextStyle;
 using tlv::Decimal;
 
+std::string customerCode(long long subId) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "ID%06lld", subId);
+    return buf;
+}
+
 CompanyData sessionCompany() {
     const auto& c = tlv::S().CEGTOMB;
     auto at = [&c](size_t i) { return i < c.size() ? c[i] : std::string(); };
@@ -62,12 +68,6 @@ tlv::Date chequeDueDate(const tlv::Date& due) {
 
 namespace {
 
-std::string sixDigitId(long long subId) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "ID%06lld", subId);
-    return buf;
-}
-
 std::string wholeFt(const Decimal& amount) {
     return reports::picture(amount, "999 999 999");
 }
@@ -103,7 +103,8 @@ std::pair<std::string, std::string> cutAt30(const std::string& text) {
 }  // namespace
 
 std::array<std::string, 3> yellowNameLines(const ChequeParty& p) {
-    const std::string nameLine = tlv::utf8Upper(tlv::trim(tlv::trim(p.name) + " " + tlv::trim(p.name2)));
+    const std::string nameLine =
+        tlv::utf8Upper(tlv::trim(tlv::trim(p.name) + " " + tlv::trim(p.name2)));
     const std::string town = tlv::utf8Mid(p.postcodeTown, 5);
     const std::string street = tlv::utf8Upper(p.streetHouse);
     if (tlv::utf8Length(nameLine) <= 30) return {nameLine, tlv::utf8Upper(town), street};
@@ -123,17 +124,41 @@ void drawTakszovCheque(Document& doc, const Cheque& c, bool pdfForm) {
 
     // The paper form sits 2-4 mm higher than the PDF form on the pre-cut sheet.
     struct Rows {
-        double amount, words1, words2, wordsRight, due, idLabel, idValue, customerCode,
-            commentLabel, comment;
+        double amount, words1, words2, wordsRight, due, idLabel, idValue, codeRow, commentLabel,
+            comment;
         std::array<double, 4> left;
         std::array<double, 2> companyMid;
         std::array<double, 4> right;
         std::array<double, 2> companyBottom;
     };
-    static const Rows kPdf{215, 223, 227, 223, 240, 235, 241, 235, 220, 224,
-                           {252, 255, 260, 263}, {254, 259}, {258, 262, 268, 272}, {275, 279}};
-    static const Rows kPaper{212, 221, 225, 220, 235, 232, 236, 232, 217, 222,
-                             {249, 254, 258, 261}, {251, 256}, {256, 260, 265, 269}, {272, 276}};
+    static const Rows kPdf{215,
+                           223,
+                           227,
+                           223,
+                           240,
+                           235,
+                           241,
+                           235,
+                           220,
+                           224,
+                           {252, 255, 260, 263},
+                           {254, 259},
+                           {258, 262, 268, 272},
+                           {275, 279}};
+    static const Rows kPaper{212,
+                             221,
+                             225,
+                             220,
+                             235,
+                             232,
+                             236,
+                             232,
+                             217,
+                             222,
+                             {249, 254, 258, 261},
+                             {251, 256},
+                             {256, 260, 265, 269},
+                             {272, 276}};
     const Rows& r = pdfForm ? kPdf : kPaper;
 
     doc.text(r.amount, 37, ft, st(9, true).right());
@@ -148,7 +173,7 @@ void drawTakszovCheque(Document& doc, const Cheque& c, bool pdfForm) {
     doc.text(r.due, 10, due, st(10));
     doc.text(r.idLabel, 71, "Befizetőazonosító:", st(8, true));
     doc.text(r.idValue, 71, code, st(12, true));
-    doc.text(r.customerCode, 105, "Ügyfélszám: " + sixDigitId(c.party.subId), st(9, true, true));
+    doc.text(r.codeRow, 105, "Ügyfélszám: " + customerCode(c.party.subId), st(9, true, true));
     doc.text(r.commentLabel, 150, "Megjegyzés:", st(8));
     doc.text(r.comment, 150, c.comment, st(7));
     const std::array<std::string, 4> customer{c.party.name, c.party.name2, c.party.postcodeTown,
@@ -178,14 +203,14 @@ void drawYellowCheque(Document& doc, const Cheque& c, OutputMode mode) {
     }
     const std::string due = chequeDueDate(c.due).text();
     doc.text(231, 36, due, st(9, true));
-    doc.text(235, 37, sixDigitId(c.party.subId), st(8, true));
+    doc.text(235, 37, customerCode(c.party.subId), st(8, true));
     doc.text(234, 69, tlv::SUBID2LUHN(std::to_string(c.party.subId)), st(12));
     const auto lines = yellowNameLines(c.party);
     for (size_t i = 0; i < 3; ++i)
         for (double col : {8.0, 143.0}) doc.text(248 + 4.0 * i, col, lines[i], st(8, true));
     doc.text(261, 10.5, c.party.postcode, st(9, true));
     doc.text(264, 143, c.party.postcode, st(9, true));
-    doc.text(206.3, 157, "Azon: " + sixDigitId(c.party.subId), st(8));
+    doc.text(206.3, 157, "Azon: " + customerCode(c.party.subId), st(8));
     doc.text(210.3, 157, "Fiz.hat: " + due, st(8));
     doc.text(214.3, 157, "Számlaszám: " + c.invoiceNumber, st(8));
 }
@@ -234,12 +259,11 @@ namespace {
 void blankCheque(bool yellow) {
     const std::string sub = tlv::trim(subscribers::currentSubscriber());
     if (sub.empty()) return ui::info("Válaszd ki az ügyfelet!", "!");
-    std::optional<std::string> typed = ui::notifier().input("Add meg az összeget",
-                                                            "Összeg megadása", "0", false);
+    std::optional<std::string> typed =
+        ui::notifier().input("Add meg az összeget", "Összeg megadása", "0", false);
     if (!typed) return;
     std::optional<Decimal> amount = Decimal::parse(*typed);
-    if (!amount || amount->isNegative())
-        return ui::error("Az összeg nem szám: " + *typed);
+    if (!amount || amount->isNegative()) return ui::error("Az összeg nem szám: " + *typed);
     std::optional<std::string> printer = reports::output().choosePrinter("");
     if (!printer) return;
     const long long subId = std::atoll(sub.c_str());

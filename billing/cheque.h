@@ -20,6 +20,9 @@ enum class ChequeKind { CsakSzamla, TakszovCsekk, SargaCsekk };
 struct CompanyData {
     std::string name, address, taxNumber, bankAccount, email, phone;
 };
+// The customer code printed on documents: "ID" + the id as six digits (ID004711).
+std::string customerCode(long long subId);
+
 // The company data of the session (CEGTOMB).
 CompanyData sessionCompany();
 
@@ -29,7 +32,7 @@ struct ChequeParty {
     std::string name, name2;
     std::string postcodeTown;  // "7100 Szekszárd"
     std::string postcode;
-    std::string streetHouse;   // "Fő utca 12"
+    std::string streetHouse;  // "Fő utca 12"
 };
 ChequeParty chequeParty(long long subId);
 
@@ -39,9 +42,9 @@ std::string sitePicture(const std::string& name);
 
 struct Cheque {
     ChequeParty party;
-    tlv::Decimal amount;     // whole forints are printed
+    tlv::Decimal amount;  // whole forints are printed
     std::string comment;
-    tlv::Date due;           // empty: today + 8 days
+    tlv::Date due;  // empty: today + 8 days
     std::string invoiceNumber;
     CompanyData company;
 };

@@ -35,12 +35,13 @@ data::Statement linesStatement(LedgerTable t, const std::string& number) {
         "l.itj, l.sub_id, l.adoszam, l.comment, l.NavLineNatureIndicator, l.NavLineNumber, "
         "l.PrintVersion, h.groupMemberTaxNumber, h.communityVatNumber FROM ");
     s.name(ledgerTable(t));
-    s.add(" l LEFT JOIN provlocations p ON p.id = l.provlocation_id"
-          " LEFT JOIN cities c ON c.id = p.city_id"
-          " LEFT JOIN streets st ON st.id = p.street_id"
-          " LEFT JOIN invoiceheaders h ON h.bizszam = ?"
-          " WHERE l.biz = ? AND l.jel = 'S' ORDER BY l.NavLineNumber, l.id",
-          std::atoll(number.c_str()), number);
+    s.add(
+        " l LEFT JOIN provlocations p ON p.id = l.provlocation_id"
+        " LEFT JOIN cities c ON c.id = p.city_id"
+        " LEFT JOIN streets st ON st.id = p.street_id"
+        " LEFT JOIN invoiceheaders h ON h.bizszam = ?"
+        " WHERE l.biz = ? AND l.jel = 'S' ORDER BY l.NavLineNumber, l.id",
+        std::atoll(number.c_str()), number);
     return s.statement();
 }
 
@@ -111,8 +112,7 @@ InvoicePrint SZLAFORG2020(const std::string& number) {
     InvoicePrint p;
     const std::string n = tlv::trim(number);
     if (n.empty()) return p;
-    LedgerLookup found =
-        lookupByNumber([&n](LedgerTable t) { return linesStatement(t, n); });
+    LedgerLookup found = lookupByNumber([&n](LedgerTable t) { return linesStatement(t, n); });
     if (!found.found()) return p;
     p.lines = printRecords(found.rows);
     p.fromArchive = found.table == LedgerTable::Archive;
@@ -130,8 +130,8 @@ std::vector<PhoneEntry> TELFELGYUJTNYOMTATNI2020(const std::string& number) {
         rows.push_back({row.FieldGet("provlocation_id").toInt(), text(row, "a_number"),
                         text(row, "description"), text(row, "invoice_group_1"),
                         text(row, "tariff_package"), text(row, "vat_key"), text(row, "szj_num"),
-                        row.FieldGet("quantity").toDecimal(), row.FieldGet("unit_price").toDecimal(),
-                        row.FieldGet("netto").toDecimal()});
+                        row.FieldGet("quantity").toDecimal(),
+                        row.FieldGet("unit_price").toDecimal(), row.FieldGet("netto").toDecimal()});
     return phoneEntries(rows);
 }
 
@@ -154,9 +154,8 @@ std::optional<InvoiceSheet> loadSheet(const PrintRequest& req, InvoicePrint* pri
     InvoicePrint print = SZLAFORG2020(req.number);
     if (print.lines.empty()) {
         // A header without lines is an invoice whose writing stopped half way.
-        const bool header =
-            data::SQLKERES("invoiceheaders", data::sqlf("bizszam = ?",
-                                                        std::atoll(tlv::trim(req.number).c_str())));
+        const bool header = data::SQLKERES(
+            "invoiceheaders", data::sqlf("bizszam = ?", std::atoll(tlv::trim(req.number).c_str())));
         ui::info(header ? "Üres a szlaforg tömb! nem tudok nyomtatni!"
                         : "A kért számlaszámot nem találom az adatbázisban!",
                  "Figyelem!");
@@ -197,9 +196,9 @@ bool SZLANYOM2020(reports::Document& doc, const PrintRequest& req) {
         std::string failed = runLedgerUnit([&]() -> std::string {
             PrintCount counted = NYOMTATVA(req.number);
             if (!counted.ok() || !req.countHeader) return counted.error;
-            data::QueryResult q = data::SQL(data::sqlf(
-                "UPDATE invoiceheaders SET nyomtatva = nyomtatva + 1 WHERE bizszam = ?",
-                std::atoll(tlv::trim(req.number).c_str())));
+            data::QueryResult q = data::SQL(
+                data::sqlf("UPDATE invoiceheaders SET nyomtatva = nyomtatva + 1 WHERE bizszam = ?",
+                           std::atoll(tlv::trim(req.number).c_str())));
             return q.NetErr() ? "A számla nyomtatásszámlálóját nem sikerült növelni: " + q.Error()
                               : "";
         });

@@ -20,20 +20,20 @@ struct InvoicePrintRecord {
     std::string locTown, locStreet, locHouse;
     std::string locAddress;  // town, street and house number joined by blanks
     std::string number;
-    tlv::Date date;          // issue date
+    tlv::Date date;  // issue date
     std::string item;
     tlv::Decimal quantity, unitPrice, rate;  // gross unit price, VAT %
-    std::string comment;     // the invoice comment (megj)
+    std::string comment;                     // the invoice comment (megj)
     std::string storno;
     tlv::Date delivery, due;
-    int printed = 0;         // print counter (nyomtatva)
+    int printed = 0;  // print counter (nyomtatva)
     std::string name, name2, postcode, town, street, house;
     std::string payMethod;
-    std::string unit;        // "Perc" when empty
-    std::string classCode;   // "64.20" when empty
+    std::string unit;       // "Perc" when empty
+    std::string classCode;  // "64.20" when empty
     long long subId = 0;
     std::string taxNumber;
-    std::string oszlop;      // the location's detail text
+    std::string oszlop;  // the location's detail text
     std::string lineComment;
     std::string nature;
     int lineNumber = 0;
@@ -78,15 +78,15 @@ struct LastPayment {
 struct InvoiceSheet {
     std::vector<InvoicePrintRecord> lines;
     OutputMode mode = OutputMode::Preview;
-    bool pdf = false;          // drawn into a PDF document (its own positions)
-    CompanyData company;       // with the bank account of the invoice's number
+    bool pdf = false;     // drawn into a PDF document (its own positions)
+    CompanyData company;  // with the bank account of the invoice's number
     bool balanceNotice = true;
     std::optional<tlv::Decimal> balance;  // none: no balance known (archive-only invoice)
     std::optional<LastPayment> lastPayment;
     bool chequeShowsBalance = true;
-    bool chequeOff = false;    // the cheque switch
+    bool chequeOff = false;  // the cheque switch
     ChequeKind kind = ChequeKind::TakszovCsekk;
-    std::optional<ChequeParty> chequeParty;  // the cheque's customer (none: from the lines)
+    std::optional<ChequeParty> chequeParty;    // the cheque's customer (none: from the lines)
     std::vector<std::string> footer, footer2;  // SZAMLA.TXT, SZAMLA2.TXT
     std::vector<PhoneEntry> phone;
     tlv::Date today;

@@ -21,7 +21,7 @@ using tlv::Decimal;
 namespace {
 
 constexpr double kFirstRow = 70;
-constexpr double kLinesBreakRow = 245;  // a line below this starts a new page
+constexpr double kLinesBreakRow = 245;   // a line below this starts a new page
 constexpr double kChequeBreakRow = 200;  // the cheque needs the page from here on
 
 TextStyle st(double size, bool bold = false, bool italic = false) {
@@ -37,12 +37,6 @@ std::string cents(const Decimal& v) {
 // Quantities and rates as typed: "3", "1.5".
 std::string plain(const Decimal& v) {
     return v.toString();
-}
-
-std::string idCode(long long subId) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "ID%06lld", subId);
-    return buf;
 }
 
 // The running state of one document while its lines are laid out.
@@ -232,8 +226,9 @@ void drawCheque(Document& doc, const InvoiceSheet& s) {
     if (s.chequeParty) {
         c.party = *s.chequeParty;
     } else {
-        c.party = {f.subId,  f.name, f.name2, tlv::trim(f.postcode + " " + f.town), f.postcode,
-                   tlv::trim(f.street + " " + f.house)};
+        c.party = {f.subId,    f.name,
+                   f.name2,    tlv::trim(f.postcode + " " + f.town),
+                   f.postcode, tlv::trim(f.street + " " + f.house)};
     }
     c.amount = amount;
     c.comment = f.comment;
@@ -281,7 +276,8 @@ std::vector<PhoneEntry> phoneEntries(const std::vector<PhoneCharge>& rows) {
         }
         Decimal qty;
         if (c.unitPrice.isZero())
-            qty = c.quantity.isZero() ? Decimal(0) : Decimal(Decimal::divide(c.quantity, 60).truncated());
+            qty = c.quantity.isZero() ? Decimal(0)
+                                      : Decimal(Decimal::divide(c.quantity, 60).truncated());
         else
             qty = Decimal::divide(c.net, c.unitPrice);
         out.push_back({c.phone, c.description, qty, "Perc", grossOf(c.unitPrice, qty, rate)});
@@ -304,8 +300,7 @@ std::vector<VatGroup> vatSummary(const std::vector<InvoicePrintRecord>& lines) {
         auto it = std::find_if(out.begin(), out.end(),
                                [&r](const VatGroup& g) { return g.rate == r.rate; });
         if (it == out.end()) it = out.insert(out.end(), VatGroup{r.rate, {}, {}});
-        const Decimal netUnit =
-            Decimal::divide(r.unitPrice * Decimal(100), Decimal(100) + r.rate);
+        const Decimal netUnit = Decimal::divide(r.unitPrice * Decimal(100), Decimal(100) + r.rate);
         it->net += r.quantity * netUnit;
         it->gross += r.quantity * r.unitPrice;
     }
@@ -370,7 +365,7 @@ void SZLAFEJLEC(Document& doc, const InvoiceSheet& s) {
                  st(8, true));
 
     doc.text(39, 8, "Ügyfélszám:", st(8));
-    doc.text(39, 34, idCode(f.subId), st(8, true));
+    doc.text(39, 34, customerCode(f.subId), st(8, true));
     doc.text(pdf ? 47 : 42, 60, "Befizetőazonosító:", st(8, true));
     doc.text(pdf ? 52 : 46, 60, "IDS" + tlv::SUBID2LUHN(std::to_string(f.subId)), st(12, true));
 
@@ -390,7 +385,8 @@ void SZLAFEJLEC(Document& doc, const InvoiceSheet& s) {
     static const char* const kHeads[] = {"SzJ.",     "Megnevezés",  "Áfa %",     "Mennyiség",
                                          "Egységár", "Nettó érték", "Áfa összeg"};
     std::string heads;
-    for (int i = 0; i < 7; ++i) heads += tlv::padRight(kHeads[i], (pdf ? kPdfWidths : kPaperWidths)[i]);
+    for (int i = 0; i < 7; ++i)
+        heads += tlv::padRight(kHeads[i], (pdf ? kPdfWidths : kPaperWidths)[i]);
     doc.text(64, 8, heads + "Bruttó érték", st(7, true));
     doc.hline(pdf ? 67 : 68, 8, 200, 0.2);
 }

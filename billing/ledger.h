@@ -110,6 +110,9 @@ struct InvoiceItem {
     tlv::Date kezdete, lej;    // the fee item's start and expiry (fee items only)
     std::string comment;
     std::string NavLineNatureIndicator = "SERVICE";
+    // A credit note's line: the credited invoice's line count + the credited line's number.
+    int NavLineNumberReference = 0;
+    tlv::Date datum;  // the line's date; empty: the header's issue date (kelt)
     // The nf_invoices rows this line bills (a telephone line): the writer marks exactly
     // these, so a charge that arrived after the items were collected stays unbilled.
     std::vector<tlv::RowId> nfInvoiceIds;
@@ -197,8 +200,8 @@ struct InvoiceWrite {
 };
 
 // Within an open unit: draws the number (SZLASZAM), inserts the header (finished 0), one
-// line per item in order (NavLineNumber 1, 2, ...; datum = kelt, sztelj = telj,
-// szhido = fizhat, megj = the header comment, the header's customer, fizmod, create_user and
+// line per item in order (NavLineNumber 1, 2, ...; datum = kelt unless the item has one, sztelj =
+// telj, szhido = fizhat, megj = the header comment, the header's customer, fizmod, create_user and
 // bank account), marks the telephone charges the items carry (and `alsoBilled`: charges
 // whose line the clerk removed from a single invoice) billed by this number, then stores
 // the totals read back from the lines with finished 1. A charge another invoice billed

@@ -1,8 +1,8 @@
 #include "billing/pdf_archive.h"
 
+#include <openssl/evp.h>
 #include <cstdio>
 #include <fstream>
-#include <openssl/evp.h>
 #include <system_error>
 
 #include "billing/invoice_document.h"
@@ -74,8 +74,8 @@ ArchiveResult archivePdf(const reports::Document& doc, const fs::path& file,
     if (fs::exists(file)) return ArchiveResult::AlreadyExists;
     // Written beside its place and linked in: the link refuses an existing name, so a file
     // made meanwhile by another workstation is never replaced.
-    const fs::path tmp = file.parent_path() / ("." + file.filename().string() + "." +
-                                               tlv::randomHex(8) + ".tmp");
+    const fs::path tmp =
+        file.parent_path() / ("." + file.filename().string() + "." + tlv::randomHex(8) + ".tmp");
     if (!reports::writePdf(doc, tmp, invoicePdfInfo(number), error)) {
         fs::remove(tmp, ec);
         return ArchiveResult::Failed;
@@ -134,10 +134,10 @@ PdfInvoiceResult makePdfInvoice(const std::string& number) {
     std::string failed = runLedgerUnit([&]() -> std::string {
         PrintCount counted = NYOMTATVA(n);
         if (!counted.ok()) return counted.error;
-        data::QueryResult r = data::SQL(data::sqlf(
-            "UPDATE invoiceheaders SET nyomtatva=1, NavInvoiceAppearance='ELECTRONIC', "
-            "NavElectronicInvoiceHash=? WHERE bizszam=?",
-            res.hash, std::atoll(n.c_str())));
+        data::QueryResult r = data::SQL(
+            data::sqlf("UPDATE invoiceheaders SET nyomtatva=1, NavInvoiceAppearance='ELECTRONIC', "
+                       "NavElectronicInvoiceHash=? WHERE bizszam=?",
+                       res.hash, std::atoll(n.c_str())));
         return r.NetErr() ? "A számla fejlécét nem sikerült frissíteni: " + r.Error() : "";
     });
     if (!failed.empty()) {
@@ -197,8 +197,9 @@ void CREATEPDFINVOICE(const std::string& number) {
     HeaderFacts h = headerFacts(n);
     const fs::path file = h.found ? pdfInvoicePath(n, h.kelt) : fs::path();
     if (!h.found || !fs::exists(file)) {
-        ui::info("A PDF file archívumba lett mozgatva. Ha szeretné ismét elküldeni, akkor az "
-                 "archívumból előkeresheti.");
+        ui::info(
+            "A PDF file archívumba lett mozgatva. Ha szeretné ismét elküldeni, akkor az "
+            "archívumból előkeresheti.");
         return;
     }
     if (!ui::ask("Szeretné újraküldeni a PDF számlát?")) return;
@@ -220,10 +221,14 @@ void CREATEPDFINVOICE(const std::string& number) {
                  "bejegyezve.");
         return;
     }
-    char code[32];
-    std::snprintf(code, sizeof code, "ID%06lld", h.subId);
-    PdfDispatch d{n,        code,   h.name2.empty() ? h.name : h.name + "; " + h.name2,
-                  h.email,  fileName, h.kelt.iso(), h.hash, "2"};
+    PdfDispatch d{n,
+                  customerCode(h.subId),
+                  h.name2.empty() ? h.name : h.name + "; " + h.name2,
+                  h.email,
+                  fileName,
+                  h.kelt.iso(),
+                  h.hash,
+                  "2"};
     if (send(d)) {
         ui::info("A " + fileName +
                  " file sikeresen bejegyzésre került a küldő szerverre.\r\n(A szerver minden fél "

@@ -13,8 +13,8 @@
 #include "registers/screens/register_window.h"
 #include "reports/output.h"
 #include "session/rights.h"
-#include "ui/grid_widget.h"
 #include "subscribers/subscriber.h"
+#include "ui/grid_widget.h"
 #include "ui/notifier.h"
 #include "ui/qt_helpers.h"
 
@@ -122,8 +122,8 @@ void viewInvoice(const std::string& number) {
     PrintRequest req;
     req.mode = OutputMode::Preview;
     req.number = number;
-    req.kind = entry && entry->mark == "Sárga csekk" ? ChequeKind::SargaCsekk
-                                                       : ChequeKind::TakszovCsekk;
+    req.kind =
+        entry && entry->mark == "Sárga csekk" ? ChequeKind::SargaCsekk : ChequeKind::TakszovCsekk;
     req.counting = false;
     req.printer = *printer;
     EGYSZLANYOM(req);
@@ -150,7 +150,8 @@ void SZAMLALISTA(QWidget* parent) {
         s.add(kMarkColumn);
         s.add(" AS mark FROM invoiceheaders WHERE sub_id = ?", std::atoll(subId.c_str()));
         if (!f.texts.empty() && !tlv::trim(f.texts[0]).empty())
-            s.add(" AND CAST(bizszam AS CHAR) LIKE ?", registers::startsWith(tlv::trim(f.texts[0])));
+            s.add(" AND CAST(bizszam AS CHAR) LIKE ?",
+                  registers::startsWith(tlv::trim(f.texts[0])));
         s.add(" ORDER BY kelt DESC, bizszam DESC");
         return s.str();
     };

@@ -49,7 +49,8 @@ InvoiceSheet sheet(std::vector<InvoicePrintRecord> lines) {
     s.lines = std::move(lines);
     s.mode = OutputMode::Printer;
     s.company = {"Dorvik Kábel-TV Kft.", "7100 Szekszárd, Kossuth Lajos utca 12.",
-                 "12345676-2-17", "11746005-20012345-00000000", "info@dorvik.hu", "+36 74 555 123"};
+                 "12345676-2-17",        "11746005-20012345-00000000",
+                 "info@dorvik.hu",       "+36 74 555 123"};
     s.balance = Decimal(-3000);
     s.today = {2024, 3, 5};
     return s;
@@ -157,8 +158,7 @@ TEST_F(InvoiceDocumentTest, BalanceNoticeOnTheIssueDayAndArchiveInvoicesWithout)
     auto s = sheet({line("Kábel TV", 1, "1000", 27)});
     s.lastPayment = LastPayment{{2024, 2, 10}, Decimal(4500)};
     auto rec = draw(s);
-    EXPECT_TRUE(rec.find(
-        "Utolsó befizetés dátuma:  2024.02.10  Összege: 4 500 Ft  Köszönjük! "));
+    EXPECT_TRUE(rec.find("Utolsó befizetés dátuma:  2024.02.10  Összege: 4 500 Ft  Köszönjük! "));
     EXPECT_TRUE(rec.find("Aktuális egyenleg, befizetendo: 3 000 Ft"));
 
     s.today = {2024, 3, 6};
@@ -240,10 +240,12 @@ TEST_F(InvoiceDocumentTest, YellowChequeNameLines) {
     } cases[] = {
         {"Kiss Ádám", "", {"KISS ÁDÁM", "SZEKSZÁRD", "FŐ UTCA 1"}},
         // 40 characters: two name lines, the address on one.
-        {"Nagy-Szentgyörgyi Árpádné Kovács Erzsébet", "",
+        {"Nagy-Szentgyörgyi Árpádné Kovács Erzsébet",
+         "",
          {"NAGY-SZENTGYÖRGYI ÁRPÁDNÉ", "KOVÁCS ERZSÉBET", "SZEKSZÁRD, FŐ UTCA 1"}},
         // A word longer than the line is cut hard.
-        {"Kábeltelevíziósszolgáltatásfejlesztőkft Bt", "",
+        {"Kábeltelevíziósszolgáltatásfejlesztőkft Bt",
+         "",
          {"KÁBELTELEVÍZIÓSSZOLGÁLTATÁSFEJ", "LESZTŐKFT BT", "SZEKSZÁRD, FŐ UTCA 1"}},
     };
     for (const Case& c : cases) {

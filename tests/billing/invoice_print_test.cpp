@@ -29,15 +29,17 @@ class InvoicePrintTest : public testsupport::SessionTest {
     void SetUp() override {
         SessionTest::SetUp();
         tlv::S().CEGTOMB = {"Dorvik Kábel-TV Kft.", "7100 Szekszárd, Kossuth Lajos utca 12.",
-                            "12345676-2-17", "11746005-20012345-00000000", "info@dorvik.hu",
-                            "+36 74 555 123"};
+                            "12345676-2-17",        "11746005-20012345-00000000",
+                            "info@dorvik.hu",       "+36 74 555 123"};
         tlv::S().AUSER.usernev = "kovacs.eva";
         exec("INSERT INTO cities (id, name, irsz) VALUES (1, 'Szekszárd', '7100')");
         exec("INSERT INTO streets (id, name) VALUES (1, 'Fő utca'), (2, 'Béla király tér')");
-        exec("INSERT INTO subs (id, name, city_id, street_id, hsz) VALUES "
-             "(4711, 'Kovács Éva', 1, 1, '1')");
-        exec("INSERT INTO provlocations (id, sub_id, city_id, street_id, hsz, oszlop) VALUES "
-             "(11, 4711, 1, 1, '1', ''), (12, 4711, 1, 2, '3', 'fsz. 2')");
+        exec(
+            "INSERT INTO subs (id, name, city_id, street_id, hsz) VALUES "
+            "(4711, 'Kovács Éva', 1, 1, '1')");
+        exec(
+            "INSERT INTO provlocations (id, sub_id, city_id, street_id, hsz, oszlop) VALUES "
+            "(11, 4711, 1, 1, '1', ''), (12, 4711, 1, 2, '3', 'fsz. 2')");
     }
 
     static void exec(const std::string& sql) {
@@ -131,8 +133,7 @@ TEST_F(InvoicePrintTest, OverpayerGetsTheBalanceNoticeAndANilCheque) {
     const std::string n = issue();
     ASSERT_TRUE(EGYSZLANYOM(request(n, OutputMode::Preview)));
     RecordingBackend rec(*out.previews.at(0).doc);
-    EXPECT_TRUE(rec.find(
-        "Utolsó befizetés dátuma:  2024.03.01  Összege: 5 000 Ft  Köszönjük! "));
+    EXPECT_TRUE(rec.find("Utolsó befizetés dátuma:  2024.03.01  Összege: 5 000 Ft  Köszönjük! "));
     EXPECT_TRUE(rec.find("Aktuális egyenleg, túlfizetés: 2 000 Ft"));
     EXPECT_TRUE(rec.find("***0 Ft***"));
     EXPECT_TRUE(rec.find("nulla forint"));
@@ -164,8 +165,9 @@ TEST_F(InvoicePrintTest, LongInvoiceOfTwoLocationsFromTheArchive) {
     const std::string n = issue(70, 40);
     exec("INSERT INTO invoices_archive SELECT * FROM invoices");
     exec("DELETE FROM invoices");
-    exec("INSERT INTO invoices_archive (sub_id, biz, datum, db, ft, jel, storno) VALUES "
-         "(4711, '5', '2024-01-10', 1, 2500, 'B', ' ')");
+    exec(
+        "INSERT INTO invoices_archive (sub_id, biz, datum, db, ft, jel, storno) VALUES "
+        "(4711, '5', '2024-01-10', 1, 2500, 'B', ' ')");
     InvoicePrint p = SZLAFORG2020(n);
     ASSERT_EQ(p.lines.size(), 70u);
     EXPECT_TRUE(p.fromArchive);
@@ -187,13 +189,20 @@ TEST_F(InvoicePrintTest, LongInvoiceOfTwoLocationsFromTheArchive) {
 
 TEST_F(InvoicePrintTest, TelephoneDetailFromTheBilledCharges) {
     const std::string n = issue(1);
-    exec("INSERT INTO nf_invoices (sub_id, provlocation_id, a_number, description, quantity, "
-         "unit_price, netto, vat_key, szj_num, invoice_group_1, tariff_package, szlazva, "
-         "invoice_biz) VALUES "
-         "(4711, 11, '74555001', 'Helyi hívás', 125, 0, 0, 'A27', '64.20', 'HH', 'Alap', 'I', " + n + "),"
-         "(4711, 11, '74555001', '', 2, 10, 20, 'A27', '64.20', 'KD', 'Alap', 'I', " + n + "),"
-         "(4711, 11, '74555001', '', 3, 10, 30, 'A27', '64.20', 'KD', 'Alap', 'I', " + n + "),"
-         "(4711, 11, '74555009', 'Más számla', 60, 0, 0, 'A27', '64.20', 'HH', 'Alap', 'I', 999)");
+    exec(
+        "INSERT INTO nf_invoices (sub_id, provlocation_id, a_number, description, quantity, "
+        "unit_price, netto, vat_key, szj_num, invoice_group_1, tariff_package, szlazva, "
+        "invoice_biz) VALUES "
+        "(4711, 11, '74555001', 'Helyi hívás', 125, 0, 0, 'A27', '64.20', 'HH', 'Alap', 'I', " +
+        n +
+        "),"
+        "(4711, 11, '74555001', '', 2, 10, 20, 'A27', '64.20', 'KD', 'Alap', 'I', " +
+        n +
+        "),"
+        "(4711, 11, '74555001', '', 3, 10, 30, 'A27', '64.20', 'KD', 'Alap', 'I', " +
+        n +
+        "),"
+        "(4711, 11, '74555009', 'Más számla', 60, 0, 0, 'A27', '64.20', 'HH', 'Alap', 'I', 999)");
     auto entries = TELFELGYUJTNYOMTATNI2020(n);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].name, "Helyi hívás");
@@ -216,15 +225,14 @@ TEST_F(InvoicePrintTest, PdfIsArchivedByIssueDateWithItsDigestAndNeverWrittenOve
     const std::string n = issue();
     PdfInvoiceResult r = makePdfInvoice(n);
     ASSERT_TRUE(r.ok) << r.message;
-    const auto expected = home.path() / "Spool" / "PdfInvoices" / "2024" / "03" /
-                          ("SZAMLA_" + n + ".pdf");
+    const auto expected =
+        home.path() / "Spool" / "PdfInvoices" / "2024" / "03" / ("SZAMLA_" + n + ".pdf");
     EXPECT_EQ(r.file, expected);
     const std::string bytes = testsupport::readFile(expected);
     std::string sha = tlv::sha256Hex(bytes);
     for (char& c : sha) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     EXPECT_EQ(r.hash, sha);
-    EXPECT_EQ(value("SELECT NavElectronicInvoiceHash FROM invoiceheaders WHERE bizszam=" + n),
-              sha);
+    EXPECT_EQ(value("SELECT NavElectronicInvoiceHash FROM invoiceheaders WHERE bizszam=" + n), sha);
     EXPECT_EQ(value("SELECT NavInvoiceAppearance FROM invoiceheaders WHERE bizszam=" + n),
               "ELECTRONIC");
     EXPECT_EQ(value("SELECT nyomtatva FROM invoiceheaders WHERE bizszam=" + n), "1");
@@ -241,12 +249,26 @@ TEST_F(InvoicePrintTest, PdfIsArchivedByIssueDateWithItsDigestAndNeverWrittenOve
     EXPECT_FALSE(again.ok);
     EXPECT_NE(again.message.find("már létezett"), std::string::npos);
     EXPECT_EQ(testsupport::readFile(expected), bytes);
-    EXPECT_EQ(value("SELECT NavElectronicInvoiceHash FROM invoiceheaders WHERE bizszam=" + n),
-              sha);
-    EXPECT_EQ(value("SELECT COUNT(*) FROM system_events WHERE type='error' AND msg LIKE '%" +
-                    n + " számlaszámú PDF file már létezett%'"),
+    EXPECT_EQ(value("SELECT NavElectronicInvoiceHash FROM invoiceheaders WHERE bizszam=" + n), sha);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM system_events WHERE type='error' AND msg LIKE '%" + n +
+                    " számlaszámú PDF file már létezett%'"),
               "1");
     EXPECT_EQ(value("SELECT nyomtatva FROM invoiceheaders WHERE bizszam=" + n), "1");
+}
+
+TEST_F(InvoicePrintTest, BankAccountOfTheInvoiceNumber) {
+    // Without the switch settings every invoice prints the company's account.
+    EXPECT_EQ(invoiceBankAccount("5"), "11746005-20012345-00000000");
+    exec(
+        "INSERT INTO rendszer (Csoport, Azonositonev, Ertek) VALUES "
+        "(1, 'CegBankSzlaRegi', '10400000-11111111-00000000'), "
+        "(1, 'CegBankSzlaValtasSzamlaszam', '364690')");
+    EXPECT_EQ(invoiceBankAccount("364689"), "10400000-11111111-00000000");
+    EXPECT_EQ(invoiceBankAccount("364690"), "11746005-20012345-00000000");
+    const std::string n = issue(1);
+    ASSERT_TRUE(EGYSZLANYOM(request(n, OutputMode::Preview)));
+    EXPECT_TRUE(
+        RecordingBackend(*out.previews.at(0).doc).find("Bankszámla: 10400000-11111111-00000000"));
 }
 
 TEST_F(InvoicePrintTest, TestSessionsSpoolApart) {
@@ -261,13 +283,16 @@ TEST_F(InvoicePrintTest, TestSessionsSpoolApart) {
 TEST_F(InvoicePrintTest, ResendStoresAMissingDigestAndHandsTheFileToTheSender) {
     const std::string n = issue();
     CREATEPDFINVOICE(n);
-    EXPECT_TRUE(notes.saw("A PDF file archívumba lett mozgatva. Ha szeretné ismét elküldeni, "
-                          "akkor az archívumból előkeresheti."));
+    EXPECT_TRUE(
+        notes.saw("A PDF file archívumba lett mozgatva. Ha szeretné ismét elküldeni, "
+                  "akkor az archívumból előkeresheti."));
     ASSERT_TRUE(makePdfInvoice(n).ok);
     const std::string hash =
         value("SELECT NavElectronicInvoiceHash FROM invoiceheaders WHERE bizszam=" + n);
-    exec("UPDATE invoiceheaders SET NavElectronicInvoiceHash='', email='eva@example.hu' "
-         "WHERE bizszam=" + n);
+    exec(
+        "UPDATE invoiceheaders SET NavElectronicInvoiceHash='', email='eva@example.hu' "
+        "WHERE bizszam=" +
+        n);
 
     std::vector<PdfDispatch> sent;
     setPdfInvoiceSender([&sent](const PdfDispatch& d) {
