@@ -239,7 +239,9 @@ BatchRowOutcome invoiceBatchRow(tlv::RowId rowId, const BatchSettings& settings,
     const long total = out.subscribers;
     const tlv::Date today = tlv::Date::today();
     ui::Notifier& n = ui::notifier();
-    n.waitCancellable("Település: " + row->town + " (" + std::to_string(total) + ")");
+    const std::string waitText =
+        "Település: " + row->town + " (" + std::to_string(total) + ")";
+    n.waitCancellable(waitText);
     long position = 0;
     for (const data::Row& r : subs.rows()) {
         ++position;
@@ -247,7 +249,10 @@ BatchRowOutcome invoiceBatchRow(tlv::RowId rowId, const BatchSettings& settings,
             out.stopped = true;
             break;
         }
-        n.progress(position, total);
+        // The count in the wait window (its "Mégsem" stops between two invoices), the bar on
+        // the batch screen.
+        n.waitCancellable(waitText + "\n" + std::to_string(position) + " / " +
+                          std::to_string(total));
         if (settings.progress) settings.progress(total, position);
         const InvoiceSubscriber sub = subscriberOf(r);
         if (invoiced.count(sub.id)) {

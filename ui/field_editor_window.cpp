@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -89,14 +88,6 @@ FieldEditorWindow::FieldEditorWindow(
                 auto* c = new QCheckBox(q(f.label), this);
                 c->setChecked(value == "1");
                 w = c;
-                break;
-            }
-            case FieldKind::Date: {
-                auto* d = new QDateEdit(this);
-                d->setCalendarPopup(true);
-                d->setDisplayFormat("yyyy.MM.dd");
-                d->setDate(QDate::fromString(q(tlv::trim(value)), "yyyy.MM.dd"));
-                w = d;
                 break;
             }
             case FieldKind::Choice:
@@ -220,8 +211,6 @@ Record FieldEditorWindow::record() const {
             // none selected: the stored value stays
         } else if (auto* c = qobject_cast<QCheckBox*>(w)) {
             r[f.key] = c->isChecked() ? "1" : "0";
-        } else if (auto* d = qobject_cast<QDateEdit*>(w)) {
-            r[f.key] = d->date().toString("yyyy.MM.dd").toStdString();
         } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
             r[f.key] = e->text().toStdString();
         }
@@ -243,8 +232,6 @@ void FieldEditorWindow::setValue(const std::string& key, const std::string& valu
             c->setCurrentIndex(c->findText(q(value), Qt::MatchExactly));
     } else if (auto* c = qobject_cast<QCheckBox*>(w)) {
         c->setChecked(value == "1");
-    } else if (auto* d = qobject_cast<QDateEdit*>(w)) {
-        d->setDate(QDate::fromString(q(tlv::trim(value)), "yyyy.MM.dd"));
     } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
         e->setText(q(value));
     }

@@ -36,7 +36,6 @@ enum class FieldKind {
     Choice,    // read-only text filled by a button that offers `choices` (TOMBVAL)
     Picker,    // read-only text filled by a button that runs `pick` (another register)
     Password,  // text up to maxLen characters, shown as dots
-    Date,      // a date picker; the value is "yyyy.mm.dd"
 };
 
 struct Field {

@@ -27,11 +27,6 @@ public:
     // Repaints the open wait window and handles the clerk's clicks; true once "Mégsem" was
     // pressed since waitCancellable opened it.
     virtual bool waitCancelled() { return false; }
-    // A progress bar in the open wait window: `current` of `total` done ("123 / 5000").
-    virtual void progress(long current, long total) {
-        (void)current;
-        (void)total;
-    }
     // The main window's database-error and alert pictures.
     virtual void showDbError(bool shown) = 0;
     virtual void showAlert(bool shown) = 0;

@@ -5,7 +5,6 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -61,7 +60,6 @@ void QtNotifier::wait(const std::string& text) {
         if (waitWindow_) {
             waitWindow_->hide();
             waitCancel_->hide();
-            waitProgress_->hide();
         }
         return;
     }
@@ -74,21 +72,13 @@ void QtNotifier::wait(const std::string& text) {
         waitLabel_->setMinimumSize(360, 80);
         waitLabel_->setStyleSheet("font-weight: bold; padding: 16px;");
         lay->addWidget(waitLabel_);
-        waitProgress_ = new QProgressBar(w);
-        waitProgress_->setObjectName("WaitProgress");
-        waitProgress_->setFormat("%v / %m");
-        waitProgress_->hide();
-        lay->addWidget(waitProgress_);
         waitCancel_ = new QPushButton("Mégsem", w);
         waitCancel_->setObjectName("WaitCancel");
         QObject::connect(waitCancel_, &QPushButton::clicked, w, [this] { cancelled_ = true; });
         lay->addWidget(waitCancel_, 0, Qt::AlignHCenter);
         waitWindow_ = w;
     }
-    if (!waitWindow_->isVisible()) {  // a new plain wait window
-        waitCancel_->hide();
-        waitProgress_->hide();
-    }
+    if (!waitWindow_->isVisible()) waitCancel_->hide();  // a new plain wait window
     waitLabel_->setText(q(text));
     waitWindow_->show();
     waitWindow_->raise();
@@ -114,13 +104,6 @@ void QtNotifier::waitCancellable(const std::string& text) {
 bool QtNotifier::waitCancelled() {
     QApplication::processEvents(QEventLoop::AllEvents, 20);
     return cancelled_;
-}
-
-void QtNotifier::progress(long current, long total) {
-    if (!waitWindow_ || !waitWindow_->isVisible()) return;
-    waitProgress_->setRange(0, static_cast<int>(total));
-    waitProgress_->setValue(static_cast<int>(current));
-    waitProgress_->show();
 }
 
 void QtNotifier::showDbError(bool shown) {

@@ -8,7 +8,6 @@
 class QWidget;
 class QLabel;
 class QPushButton;
-class QProgressBar;
 
 namespace ui {
 
@@ -24,7 +23,6 @@ public:
     void wait(const std::string& text) override;
     void waitCancellable(const std::string& text) override;
     bool waitCancelled() override;
-    void progress(long current, long total) override;
     void showDbError(bool shown) override;
     void showAlert(bool shown) override;
 
@@ -36,7 +34,6 @@ private:
     QPointer<QWidget> waitWindow_;
     QLabel* waitLabel_ = nullptr;
     QPushButton* waitCancel_ = nullptr;
-    QProgressBar* waitProgress_ = nullptr;
     bool cancelled_ = false;
 };
 

@@ -53,11 +53,6 @@ bool RecordingNotifier::waitCancelled() {
     return cancelAt_ > 0 && waitPolls >= cancelAt_;
 }
 
-void RecordingNotifier::progress(long current, long total) {
-    lastProgress = {current, total};
-    ++progressSteps;
-}
-
 void RecordingNotifier::showDbError(bool shown) {
     dbErrorShown = shown;
     entries_.push_back({"dberror", shown ? "1" : "0", "", Icon::Info});

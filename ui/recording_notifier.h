@@ -29,7 +29,6 @@ public:
     void wait(const std::string& text) override;
     void waitCancellable(const std::string& text) override;
     bool waitCancelled() override;
-    void progress(long current, long total) override;
     void showDbError(bool shown) override;
     void showAlert(bool shown) override;
 
@@ -43,9 +42,6 @@ public:
     // The clerk presses "Mégsem" on the wait window at its n-th poll (0: never).
     void cancelWaitAt(int poll) { cancelAt_ = poll; }
     int waitPolls = 0;  // waitCancelled() calls since the wait window was last closed
-    // The last progress shown (current, total) and how many times it moved.
-    std::pair<long, long> lastProgress{0, 0};
-    int progressSteps = 0;
 
     // Inspection
     const std::vector<Entry>& entries() const { return entries_; }

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDateEdit>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,19 +28,11 @@ std::vector<ui::Field> invoiceFields(const SingleInvoice& inv) {
     std::vector<std::string> modes = tlv::S().FIZMODTOMB;
     if (modes.empty()) modes.push_back(inv.fizmod);
     ui::Field comment("SzlaDuma", "Megjegyzés:", ui::FieldKind::Text, 40);
-    return {{"Fizmod", "Fizetési mód", ui::FieldKind::Combo, 0, modes},
-            {"TeljDatum", "Teljesítés kelte", ui::FieldKind::Date},
-            {"SzlazDatum", "Számla kelte", ui::FieldKind::Date},
-            {"FizHat", "Fizetési határidő", ui::FieldKind::Date},
-            comment};
+    return {{"Fizmod", "Fizetési mód", ui::FieldKind::Combo, 0, modes}, comment};
 }
 
 ui::Record invoiceRecord(const SingleInvoice& inv) {
-    return {{"Fizmod", inv.fizmod},
-            {"TeljDatum", inv.telj.text()},
-            {"SzlazDatum", inv.kelt.text()},
-            {"FizHat", inv.fizhat.text()},
-            {"SzlaDuma", inv.comment}};
+    return {{"Fizmod", inv.fizmod}, {"SzlaDuma", inv.comment}};
 }
 
 ui::EditorOptions invoiceOptions() {
@@ -56,20 +49,19 @@ const char* const kCloseRefused =
 
 }  // namespace
 
-NewInvoiceWindow::NewInvoiceWindow(const SingleInvoice& inv, QWidget* parent)
-    : NewInvoiceWindow(std::make_shared<SingleInvoice>(inv), parent) {}
+NewInvoiceWindow::NewInvoiceWindow(const SingleInvoice& inv, QWidget* parent,
+                                   TokenExchange token)
+    : NewInvoiceWindow(std::make_shared<SingleInvoice>(inv), parent, std::move(token)) {}
 
-NewInvoiceWindow::NewInvoiceWindow(std::shared_ptr<SingleInvoice> st, QWidget* parent)
+NewInvoiceWindow::NewInvoiceWindow(std::shared_ptr<SingleInvoice> st, QWidget* parent,
+                                   TokenExchange token)
     : ui::FieldEditorWindow(
           invoiceFields(*st), "", invoiceRecord(*st),
-          [st](const std::string&, ui::Record& r) {
+          [st, token](const std::string&, ui::Record& r) {
               st->fizmod = ui::recordText(r, "Fizmod");
-              st->telj = tlv::Date::parse(ui::recordText(r, "TeljDatum"));
-              st->kelt = tlv::Date::parse(ui::recordText(r, "SzlazDatum"));
-              st->fizhat = tlv::Date::parse(ui::recordText(r, "FizHat"));
               st->comment = ui::recordText(r, "SzlaDuma");
               ui::SaveResult s;
-              s.id = SZLAMENT(*st);
+              s.id = SZLAMENT(*st, token);
               s.ok = !s.id.empty();
               return s;
           },
@@ -82,6 +74,35 @@ NewInvoiceWindow::NewInvoiceWindow(std::shared_ptr<SingleInvoice> st, QWidget* p
     f.setBold(true);
     title->setFont(f);
     if (auto* lay = qobject_cast<QVBoxLayout*>(layout())) lay->insertWidget(0, title);
+
+    // The three dates, each a picker (today by default).
+    auto* dates = new QWidget(this);
+    auto* dl = new QHBoxLayout(dates);
+    dl->setContentsMargins(0, 0, 0, 0);
+    const struct {
+        const char* name;
+        const char* label;
+        tlv::Date SingleInvoice::*field;
+    } pickers[] = {{"TeljDatum", "Teljesítés kelte", &SingleInvoice::telj},
+                   {"SzlazDatum", "Számla kelte", &SingleInvoice::kelt},
+                   {"FizHat", "Fizetési határidő", &SingleInvoice::fizhat}};
+    for (const auto& p : pickers) {
+        auto* edit = new QDateEdit(dates);
+        edit->setObjectName(p.name);
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat("yyyy.MM.dd");
+        const tlv::Date d = (*state_).*(p.field);
+        edit->setDate(QDate(d.year, d.month, d.day));
+        const auto field = p.field;
+        connect(edit, &QDateEdit::dateChanged, this, [this, field](const QDate& q) {
+            (*state_).*field = tlv::Date(q.year(), q.month(), q.day());
+        });
+        dl->addWidget(new QLabel(p.label, dates));
+        dl->addWidget(edit);
+        dl->addSpacing(16);
+    }
+    dl->addStretch();
+    addNote(dates);
 
     grid_ = new ui::GridWidget(this);
     grid_->setObjectName("Adatok");

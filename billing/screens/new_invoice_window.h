@@ -23,7 +23,10 @@ namespace billing {
 class NewInvoiceWindow : public ui::FieldEditorWindow {
     Q_OBJECT
   public:
-    NewInvoiceWindow(const SingleInvoice& inv, QWidget* parent = nullptr);
+    // `token`: the tax authority's token exchange before the number is drawn (empty: the
+    // tax authority's own).
+    NewInvoiceWindow(const SingleInvoice& inv, QWidget* parent = nullptr,
+                     TokenExchange token = {});
 
     ui::GridWidget* grid() const { return grid_; }
     QCheckBox* confirmBox() const { return confirm_; }
@@ -49,7 +52,7 @@ class NewInvoiceWindow : public ui::FieldEditorWindow {
     void reject() override;
 
   private:
-    NewInvoiceWindow(std::shared_ptr<SingleInvoice> st, QWidget* parent);
+    NewInvoiceWindow(std::shared_ptr<SingleInvoice> st, QWidget* parent, TokenExchange token);
     void refill(int selectRow);
     std::shared_ptr<SingleInvoice> state_;
     ui::GridWidget* grid_ = nullptr;

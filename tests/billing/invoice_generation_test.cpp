@@ -316,14 +316,18 @@ TEST_F(InvoiceGeneration, TownRunCountsByModeAndArchivesTheEmailedPdf) {
     for (int loc : {10, 20, 30, 40, 50}) rate(loc, 1);
     const tlv::RowId row = batchRow();
     notes.answer(true);
-    BatchOutcome out = DO_CREATEINVOICES({row}, settings());
+    std::pair<long, long> progress;
+    BatchSettings run = settings();
+    run.progress = [&](long total, long done) { progress = {done, total}; };
+    BatchOutcome out = DO_CREATEINVOICES({row}, run);
     ASSERT_TRUE(out.started);
     EXPECT_EQ(out.issued, 3);
     ASSERT_EQ(notes.messages().size(), 1u);
     EXPECT_EQ(notes.messages()[0].rfind("Kész, 3 db számla készült!\r\n", 0), 0u)
         << notes.messages()[0];
     EXPECT_EQ(notes.questions(), std::vector<std::string>{"Indulhat a számlák készítése?"});
-    EXPECT_EQ(notes.lastProgress, (std::pair<long, long>{3, 3}));
+    EXPECT_EQ(notes.waits().at(notes.waits().size() - 2), "Település: Szekszárd (3)\n3 / 3");
+    EXPECT_EQ(progress, (std::pair<long, long>{3, 3}));
     EXPECT_EQ(value("SELECT CONCAT_WS(',', status, count_invoices, count_inv_posta, "
                     "count_inv_email, count_prn_email, invoiceheader_count, "
                     "count_invoice_errors, claimed_by) FROM cities_for_invoices"),
