@@ -46,7 +46,7 @@ bool seed(int n) {
     const std::string seq =
         "WITH RECURSIVE seq(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM seq WHERE i < " +
         std::to_string(2 * n) + ") ";
-    return run("SET SESSION cte_max_recursion_depth = 1000000") &&
+    return run("SET SESSION max_recursive_iterations = 1000000") &&
            run("INSERT INTO cities (id, name, irsz) VALUES (1, 'Posta', '7100'), "
                "(2, 'Email', '7130')") &&
            run("INSERT INTO streets (id, name, kozterulet_neve, kozterulet_tipusa) VALUES "
@@ -58,9 +58,8 @@ bool seed(int n) {
                "(20, 4, 'Telefon alapdíj', '64.20.16', 27, 'hó', 1490)") &&
            run("INSERT INTO akcios (focikk, cikk, akcios_kedv, duo_kedv, trio_kedv) VALUES "
                "(3, 1, -500, -800, -1000), (3, 2, -500, -800, -1000)") &&
-           run(seq +
-               "INSERT INTO subs (id, name, city_id, street_id, hazszam, hsz, aktiv, "
-               "billing_cycle, szla_kezbesites, email, fizmod, tipus) SELECT i, "
+           run("INSERT INTO subs (id, name, city_id, street_id, hazszam, hsz, aktiv, "
+               "billing_cycle, szla_kezbesites, email, fizmod, tipus) " + seq + "SELECT i, "
                "CONCAT('Előfizető ', i), IF(i <= " + std::to_string(n) + ", 1, 2), 1, i, i, "
                "'A', 'Havi', IF(i <= " + std::to_string(n) + ", 'Posta', 'Email'), "
                "CONCAT('e', i, '@example.hu'), 'Csekk', 'MAGÁNSZEMÉLY' FROM seq") &&
