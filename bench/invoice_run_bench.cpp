@@ -131,7 +131,7 @@ double bareRows(int city) {
         std::to_string(city) + ")";
     return copy("invoiceheaders", "bare_headers", batch) +
            copy("invoices", "bare_lines",
-                " WHERE biz IN (SELECT bizszam FROM invoiceheaders" + batch + ")");
+                " WHERE biz IN (SELECT CAST(bizszam AS CHAR) FROM invoiceheaders" + batch + ")");
 }
 
 // The pages of one of the town's PDF invoices, drawn n times with libharu only.
