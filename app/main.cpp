@@ -8,6 +8,7 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "billing/screens/invoice_print_window.h"
+#include "billing/screens/new_invoice_window.h"
 #include "campaigns/screens/recipe_window.h"
 #include "common/workdir.h"
 #include "payments/screens/befiz_window.h"
@@ -38,6 +39,8 @@ int main(int argc, char** argv) {
     subscribers::setLocationEditor(subscribers::openLocationForNewSubscriber);
     // The subscriber's invoices (print, view, PDF) until the desk's account tab offers them.
     subscribers::addListAction({"Számlák", "Gomb_Szamlak", billing::SZAMLALISTA});
+    // A single invoice for the selected subscriber until the desk's "Új számla" exists.
+    subscribers::addListAction({"Új számla", "Gomb_UjSzamla", [](QWidget* p) { billing::UJSZAMLA_SCREEN(p); }});
     // Payments, receipts and the balance notice from the subscriber list until the desk exists.
     payments::addSubscriberListActions();
 
