@@ -1,8 +1,8 @@
 // Drawing document numbers against its bare anchor. Numbers are drawn with 1 and with 4
 // links at once (each link its own thread, as workstations would), once through
 // billing::drawNumber and once by the same UPDATE sent straight through Connector/C
-// (mysql_real_query + mysql_insert_id). Prints numbers drawn per second for both and their
-// ratio, and checks that every number came out once.
+// (mysql_real_query + mysql_insert_id). Five rounds alternate between the two; prints the
+// best rate of each, their ratio, and checks that every number came out once.
 //
 //   bench_number_draw [numbers per link]      (default 2500)
 //
@@ -11,6 +11,7 @@
 #include <mysql.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr int kRounds = 5;
 
 struct Server {
     std::string address, user, password, database;
@@ -133,8 +135,17 @@ int main(int argc, char** argv) {
     std::printf("numbers per link: %d\n", each);
     bool allDistinct = true;
     for (int links : {1, 4}) {
-        Run bare = timed(links, each, [&] { return bareDrawer(s); });
-        Run ours = timed(links, each, [&] { return programDrawer(s); });
+        // Rounds alternate between the two paths and the best of each counts, so a burst of
+        // load on a shared machine does not land on one side only.
+        Run bare, ours;
+        for (int round = 0; round < kRounds; ++round) {
+            Run b = timed(links, each, [&] { return bareDrawer(s); });
+            Run o = timed(links, each, [&] { return programDrawer(s); });
+            bare = {std::max(bare.perSecond, b.perSecond),
+                    (round == 0 || bare.distinct) && b.distinct};
+            ours = {std::max(ours.perSecond, o.perSecond),
+                    (round == 0 || ours.distinct) && o.distinct};
+        }
         allDistinct = allDistinct && bare.distinct && ours.distinct;
         std::printf(
             "%d link(s): drawNumber %.0f numbers/s, bare Connector/C %.0f numbers/s, "

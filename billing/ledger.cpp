@@ -111,7 +111,7 @@ Columns lineColumns(const InvoiceHeader& h, const InvoiceItem& it, int position)
                  {"product_id", it.product_id},
                  {"cikk", it.cikk},
                  {"biz", std::to_string(h.bizszam)},
-                 {"datum", h.kelt},
+                 {"datum", it.datum.empty() ? h.kelt : it.datum},
                  {"db", it.db},
                  {"ft", it.ft},
                  {"afa", it.afa},
@@ -131,7 +131,7 @@ Columns lineColumns(const InvoiceHeader& h, const InvoiceItem& it, int position)
                        {"ceg_bankszla", h.ceg_bankszla},
                        {"NavLineNatureIndicator", it.NavLineNatureIndicator},
                        {"NavLineNumber", position},
-                       {"NavLineNumberReference", 0},
+                       {"NavLineNumberReference", it.NavLineNumberReference},
                        {"PrintVersion", 3},
                        {"nyomtatva", 0}});
     return c;

@@ -110,6 +110,9 @@ struct InvoiceItem {
     tlv::Date kezdete, lej;    // the fee item's start and expiry (fee items only)
     std::string comment;
     std::string NavLineNatureIndicator = "SERVICE";
+    // A credit note's line: the credited invoice's line count + the credited line's number.
+    int NavLineNumberReference = 0;
+    tlv::Date datum;  // the line's date; empty: the header's issue date (kelt)
 };
 
 // Header totals: from the stored lines, valid lines only.
@@ -194,8 +197,8 @@ struct InvoiceWrite {
 };
 
 // Within an open unit: draws the number (SZLASZAM), inserts the header (finished 0), one
-// line per item in order (NavLineNumber 1, 2, ...; datum = kelt, sztelj = telj,
-// szhido = fizhat, megj = the header comment, the header's customer, fizmod, create_user and
+// line per item in order (NavLineNumber 1, 2, ...; datum = kelt unless the item has one, sztelj =
+// telj, szhido = fizhat, megj = the header comment, the header's customer, fizmod, create_user and
 // bank account), marks the subscriber's unbilled telephone charges billed by this number,
 // then stores the totals read back from the lines with finished 1. `header` gets the
 // number, id and totals. Returns "" or the clerk's message.

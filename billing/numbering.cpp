@@ -1,5 +1,7 @@
 #include "billing/numbering.h"
 
+#include <functional>
+
 namespace billing {
 
 namespace {
@@ -36,6 +38,25 @@ NumberDraw drawn(Counter c, uint64_t value) {
     return {std::to_string(value), ""};
 }
 
+// What one statement did on whichever link sent it.
+struct Sent {
+    bool ok = false;
+    uint64_t affected = 0, insertId = 0;
+    std::string error;
+};
+
+NumberDraw drawWith(Counter c, const std::function<Sent(const data::Statement&)>& send) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Sent r = send(drawStatement(c));
+        if (!r.ok) return {"", failure(c, r.error)};
+        if (r.affected > 0) return drawn(c, r.insertId);
+        Sent made = send(createStatement(c));
+        if (!made.ok) return {"", failure(c, made.error)};
+    }
+    return {"", failure(c, std::string("a(z) ") + counterName(c) +
+                               " számláló hiányzik a rendszer paraméterei közül")};
+}
+
 }  // namespace
 
 const char* counterName(Counter c) {
@@ -43,25 +64,17 @@ const char* counterName(Counter c) {
 }
 
 NumberDraw drawNumber(Counter c) {
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        data::QueryResult r = data::SQL(drawStatement(c));
-        if (r.NetErr()) return {"", failure(c, r.Error())};
-        if (r.affectedRows() > 0) return drawn(c, r.insertId());
-        data::QueryResult made = data::SQL(createStatement(c));
-        if (made.NetErr()) return {"", failure(c, made.Error())};
-    }
-    return {"", failure(c, std::string("a(z) ") + counterName(c) +
-                               " számláló hiányzik a rendszer paraméterei közül")};
+    return drawWith(c, [](const data::Statement& st) {
+        data::QueryResult r = data::SQL(st);
+        return Sent{!r.NetErr(), r.affectedRows(), r.insertId(), r.Error()};
+    });
 }
 
 NumberDraw drawNumber(data::Connection& link, Counter c) {
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!link.exec(drawStatement(c).bind(&link))) return {"", failure(c, link.errorText())};
-        if (link.affectedRows() > 0) return drawn(c, link.insertId());
-        if (!link.exec(createStatement(c).bind(&link))) return {"", failure(c, link.errorText())};
-    }
-    return {"", failure(c, std::string("a(z) ") + counterName(c) +
-                               " számláló hiányzik a rendszer paraméterei közül")};
+    return drawWith(c, [&link](const data::Statement& st) {
+        if (!link.exec(st.bind(&link))) return Sent{false, 0, 0, link.errorText()};
+        return Sent{true, link.affectedRows(), link.insertId(), ""};
+    });
 }
 
 std::string SZLASZAM(std::string* error) {

@@ -191,6 +191,34 @@ TEST_F(Ledger, InvoiceIsWrittenWholeWithTotalsAndPhoneMarks) {
               "12:I:42,12:I:-,13:-:-");
 }
 
+// A credit note is written by the same writer: negative quantities, its own number, the
+// lines pointing past the credited invoice's lines, dated today.
+TEST_F(Ledger, CreditNoteLinesReferToTheCreditedLines) {
+    InvoiceHeader h = header();
+    h.tipus = kTipusCreditNote;
+    h.megjegyzes = "41 sz. számla jóváírása";
+    h.NavOriginalInvoiceNumber = 41;
+    std::vector<InvoiceItem> items = {item("Alapcsomag", 12700, 27), item("Internet", 1050, 5)};
+    for (int i = 0; i < 2; ++i) {
+        items[i].db = -(i + 1);
+        items[i].NavLineNumberReference = 2 + i + 1;
+        items[i].datum = {2026, 4, 2};
+    }
+    InvoiceWrite w = writeInvoice(h, items);
+    ASSERT_TRUE(w.ok()) << w.error;
+    EXPECT_EQ(w.totals, (HeaderTotals{-3, -12000, -2800, -14800, 2}));
+    LedgerRead lines = readInvoiceLines(w.number);
+    ASSERT_EQ(lines.lines.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(lines.lines[i].tipus, "JOVAIR");
+        EXPECT_EQ(lines.lines[i].NavLineNumber, i + 1);
+        EXPECT_EQ(lines.lines[i].NavLineNumberReference, i + 3);
+        EXPECT_EQ(lines.lines[i].datum, (tlv::Date{2026, 4, 2}));
+        EXPECT_EQ(lines.lines[i].megj, "41 sz. számla jóváírása");
+    }
+    EXPECT_EQ(readInvoiceHeader(w.number)->kelt, (tlv::Date{2026, 3, 5}));
+}
+
 // A unit that fails half-way leaves nothing: no header, no line, no phone mark, and the
 // number goes back to the counter.
 TEST_F(Ledger, InvoiceBrokenBetweenHeaderAndLinesLeavesNothing) {
