@@ -15,7 +15,8 @@
 #include "reports/screens/qt_output.h"
 #include "session/server_list.h"
 #include "subscribers/screens/location_window.h"
-#include "subscribers/screens/subscriber_window.h"
+#include "subscribers/screens/desk_window.h"
+#include "billing/balance.h"
 #include "ui/notifier.h"
 #include "ui/qt_notifier.h"
 
@@ -36,10 +37,17 @@ int main(int argc, char** argv) {
     registers::setPromotionEditor(campaigns::AKCIORECEPT);
     // A new subscriber's first service location opens prefilled from the subscriber editor.
     subscribers::setLocationEditor(subscribers::openLocationForNewSubscriber);
-    // The subscriber's invoices (print, view, PDF) until the desk's account tab offers them.
-    subscribers::addListAction({"Számlák", "Gomb_Szamlak", billing::SZAMLALISTA});
-    // Payments, receipts and the balance notice from the subscriber list until the desk exists.
-    payments::addSubscriberListActions();
+    // The desk's buttons into payments and billing (they sit above subscribers): payments,
+    // receipts and the balance notice; the subscriber's invoices (print dialog, view, PDF)
+    // until the account tab offers them; the invoice screens that come later, disabled.
+    payments::addDeskActions();
+    subscribers::addDeskAction({"Számlát nyomtat", "Button_SzamlatNyomtat", billing::SZAMLALISTA,
+                                true});
+    subscribers::addDeskAction({"Új Számla", "Button_UjSzamla", {}, true});
+    subscribers::addDeskAction({"NAV Lekérd.", "Button_NavLekerd", {}, true});
+    subscribers::addDeskAction({"Jóváírás", "Button_Jovairas", {}, true});
+    // The desk's "Egyenlegek" filter joins on the grouped balance of the ledger.
+    subscribers::setBalanceTable([] { return billing::balanceTableSql(); });
 
     std::filesystem::create_directories(tlv::workDir());
     std::filesystem::current_path(tlv::workDir());

@@ -13,6 +13,7 @@
 #include "data/sql.h"
 #include "registers/screens/register_window.h"
 #include "ui/grid_widget.h"
+#include "subscribers/desk.h"
 #include "subscribers/fee_items.h"
 #include "subscribers/locations.h"
 #include "subscribers/screens/fee_item_window.h"
@@ -163,17 +164,13 @@ TEST_F(SubscriberWindowTest, StatusDialogStartsAtTheCurrentStatus) {
     EXPECT_EQ(count("id = 5 AND aktiv = 'M'"), 1);
 }
 
-TEST_F(SubscriberWindowTest, ListSearchesAndOffersNoDeletion) {
-    registers::RegisterWindow w(subscribersDef());
-    EXPECT_EQ(w.findChild<QPushButton*>("Button_Torol"), nullptr);
-    w.searchBox()->setText("Mészáros & Fia");
-    w.fill();
-    ASSERT_EQ(w.grid()->model().rowCount(), 1);
-    EXPECT_EQ(w.grid()->model().cell(0, 0), "23");
-    w.searchBox()->setText("23");
-    w.fill();
-    ASSERT_EQ(w.grid()->model().rowCount(), 1);
-    EXPECT_EQ(w.grid()->model().cell(0, 1), "Mészáros & Fia Bt.");
+TEST_F(SubscriberWindowTest, DeskSearchFindsByNameAndId) {
+    SearchOutcome byName = runSearch({.name = "Mészáros & Fia"});
+    ASSERT_EQ(byName.rows.size(), 1u);
+    EXPECT_EQ(byName.rows[0].kod, "23");
+    SearchOutcome byId = runSearch({.id = "23"});
+    ASSERT_EQ(byId.rows.size(), 1u);
+    EXPECT_EQ(byId.rows[0].nev.rfind("Mészáros & Fia Bt.", 0), 0u);
 }
 
 TEST_F(SubscriberWindowTest, LocationEditorShowsTheStoredLocation) {
