@@ -53,40 +53,29 @@ std::string creationTimeText(const std::string& dbTime) {
 }
 
 std::optional<Receipt> receiptFor(const std::string& biz) {
-    billing::LedgerLookup found = billing::lookupByNumber([&](billing::LedgerTable t) {
-        data::Stmt s("SELECT sub_id, biz, datum, db * ft AS osszeg, megj, tipus, db_time FROM ");
-        s.name(billing::ledgerTable(t))
-            .add(" WHERE jel = 'B' AND biz = ? ORDER BY id LIMIT 1", tlv::trim(biz));
-        return s.statement();
-    });
-    if (!found.found()) return std::nullopt;
-    const data::QueryResult& r = found.rows;
+    billing::LedgerRead read = billing::readPaymentRows(tlv::trim(biz));
+    if (!read.ok() || read.lines.empty()) return std::nullopt;
     Receipt rc;
-    rc.subId = r.FieldGet("sub_id").toInt();
-    rc.biz = r.FieldGet("biz").trimmed();
-    rc.datum = r.FieldGet("datum").toDate();
-    rc.amount = r.FieldGet("osszeg").toDecimal();
-    rc.megj = r.FieldGet("megj").trimmed();
-    rc.tipus = r.FieldGet("tipus").trimmed();
-    rc.dbTime = r.FieldGet("db_time").trimmed();
-    std::optional<tlv::Decimal> balance = billing::F_Egyenleg(rc.subId);
+    rc.payment = read.lines.front();
+    std::optional<tlv::Decimal> balance = billing::F_Egyenleg(rc.payment.sub_id);
     if (!balance) return std::nullopt;
     rc.balance = *balance;
     return rc;
 }
 
-std::shared_ptr<reports::Document> receiptDocument(const Receipt& r) {
+std::shared_ptr<reports::Document> receiptDocument(const Receipt& rc) {
+    const billing::LedgerLine& r = rc.payment;
+    const tlv::Decimal amount = r.gross();
     auto doc = std::make_shared<reports::Document>();
     doc->startPage();
-    billing::CEGFEJLEC(*doc, r.subId, "Befizetés", "Bizonylat száma: " + r.biz);
-    const std::string created = creationTimeText(r.dbTime);
-    doc->text(75, 200, created + "    " + r.megj + "     " + reports::FTPIC(r.amount) + "  Ft",
+    billing::CEGFEJLEC(*doc, r.sub_id, "Befizetés", "Bizonylat száma: " + r.biz);
+    const std::string created = creationTimeText(r.db_time);
+    doc->text(75, 200, created + "    " + r.megj + "     " + reports::FTPIC(amount) + "  Ft",
               TextStyle::pt(9).right());
     doc->hline(80, 5, 200, 0.2);
-    doc->text(82, 200, "Azaz, " + tlv::FTKI(r.amount) + " Ft",
-              TextStyle::pt(7).withItalic().right());
-    doc->text(85, 10, balanceSentence(r.balance, tlv::Date::today()), TextStyle::pt(8).withBold());
-    doc->text(90, 200, roundingText(r.amount, r.tipus), TextStyle::pt(8).right());
+    doc->text(82, 200, "Azaz, " + tlv::FTKI(amount) + " Ft", TextStyle::pt(7).withItalic().right());
+    doc->text(85, 10, balanceSentence(rc.balance, tlv::Date::today()), TextStyle::pt(8).withBold());
+    doc->text(90, 200, roundingText(amount, r.tipus), TextStyle::pt(8).right());
     doc->text(95, 200, "KÖSZÖNJÜK A BEFIZETÉST !", TextStyle::pt(9).right());
     doc->hline(120, 150, 200, 0.1);
     doc->text(122, 175, "Aláírás", TextStyle::pt(8));
@@ -112,7 +101,7 @@ bool BEFIZNYOM(const std::string& biz) {
     }
     std::optional<std::string> printer = reports::output().choosePrinter("");
     if (!printer) return false;
-    if (!reports::output().print(receiptDocument(*r), {"Befizetés " + r->biz, *printer})) {
+    if (!reports::output().print(receiptDocument(*r), {"Befizetés " + r->payment.biz, *printer})) {
         ui::error("A nyomtatás nem sikerült.");
         return false;
     }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "billing/ledger.h"
 #include "common/dates.h"
 #include "common/decimal.h"
 #include "common/row_id.h"
@@ -22,12 +23,8 @@ std::string roundingText(const tlv::Decimal& amount, const std::string& tipus);
 std::string creationTimeText(const std::string& dbTime);
 
 struct Receipt {
-    tlv::RowId subId = 0;
-    std::string biz, megj, tipus;
-    tlv::Date datum;
-    std::string dbTime;
-    tlv::Decimal amount;   // db × ft
-    tlv::Decimal balance;  // F_Egyenleg
+    billing::LedgerLine payment;
+    tlv::Decimal balance;  // F_Egyenleg of its subscriber
 };
 
 // The payment by its number (jel "B"), from invoices or else invoices_archive, with the

@@ -96,3 +96,6 @@ VALUES (1, CAST(CAST(@b + 1 AS UNSIGNED) AS CHAR), @kelt - INTERVAL 20 DAY, 1, 1
 
 UPDATE rendszer SET Ertek = CAST(CAST(@n + 4 AS UNSIGNED) AS CHAR) WHERE Azonositonev = 'SzamlaSzam';
 UPDATE rendszer SET Ertek = CAST(CAST(@b + 1 AS UNSIGNED) AS CHAR) WHERE Azonositonev = 'BizSzam';
+
+-- The subscribers' payment status follows the new balances.
+CALL P_ft_status();

@@ -212,6 +212,7 @@ tlv::RowId currentSubscriberId() {
 // list.
 std::optional<PaymentChoice> pickPayment() {
     const std::vector<PaymentChoice> list = paymentChoices(currentSubscriberId());
+    if (list.empty()) return std::nullopt;
     std::vector<std::string> texts;
     for (const PaymentChoice& c : list) texts.push_back(c.text);
     const std::string chosen = ui::TOMBVAL(texts, "");

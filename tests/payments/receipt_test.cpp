@@ -61,6 +61,7 @@ class ReceiptTest : public testsupport::SessionTest {
 TEST_F(ReceiptTest, ReceiptPageFromTheLedgerAndAsPdf) {
     std::optional<Receipt> r = receiptFor("55");
     ASSERT_TRUE(r);
+    EXPECT_EQ(r->payment.sub_id, 8);
     EXPECT_EQ(r->balance, Decimal(-5000 - 12700 + 1232));
     auto doc = receiptDocument(*r);
     reports::RecordingBackend rec(*doc);
