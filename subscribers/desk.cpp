@@ -380,6 +380,15 @@ DeskRights deskRights() {
 
 // ---- start-up ---------------------------------------------------------------------------
 
+std::vector<std::string> createDeskFolders(const std::filesystem::path& base) {
+    std::vector<std::string> created;
+    for (const char* name : {"Dokumentumok", "LOG", "LOG-TESZT", "Bank"}) {
+        std::error_code ec;
+        if (std::filesystem::create_directories(base / name, ec)) created.push_back(name);
+    }
+    return created;
+}
+
 void SETGLOBALARRAYS() {
     auto& s = tlv::S();
     const std::pair<const char*, std::vector<std::string>*> lists[] = {

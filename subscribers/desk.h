@@ -3,6 +3,7 @@
 // statement, the result rows, the record label, the subscriber history, the invoice-number
 // search, the desk's rights and its start-up (code lists, outside-service settings,
 // connections). The phone book is in desk_phonebook.h, the subscriber tree in desk_tree.h.
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -115,6 +116,9 @@ DeskRights deskRights();
 
 // ---- start-up -------------------------------------------------------------------------
 
+// The desk's working folders (Dokumentumok, LOG, LOG-TESZT, Bank) where missing; the
+// contracts' folder is made at start-up. Returns the ones created.
+std::vector<std::string> createDeskFolders(const std::filesystem::path& base);
 // SETGLOBALARRAYS: the code lists of the session from the system texts.
 void SETGLOBALARRAYS();
 // The outside services' settings (tax authority by the environment, ticketing, external,

@@ -22,6 +22,8 @@
 #include "common/logs.h"
 #include "common/subscriber_codes.h"
 #include "common/text.h"
+#include "common/workdir.h"
+#include "reports/grid_export.h"
 #include "session/alerts.h"
 #include "subscribers/desk_tree.h"
 #include "subscribers/fee_items.h"
@@ -63,6 +65,17 @@ const std::pair<const char*, const char*> kSheet[] = {
     {"Adatlap_Szamlazas", "Számlázás:"},
 };
 
+// The parts that are filled, joined by ", ".
+std::string joined(std::initializer_list<std::string> parts) {
+    std::string out;
+    for (const std::string& p : parts) {
+        if (p.empty()) continue;
+        if (!out.empty()) out += ", ";
+        out += p;
+    }
+    return out;
+}
+
 bool modalOpen() {
     return QApplication::activeModalWidget() != nullptr;
 }
@@ -76,6 +89,7 @@ void addDeskAction(DeskAction action) {
 void PULT() {
     setCurrentSubscriber("");
     SETGLOBALARRAYS();
+    if (!tlv::S().LDEV) createDeskFolders(tlv::workDir());
     loadDeskSettings();
     connectOutsideDatabases();
 }
@@ -240,7 +254,8 @@ QWidget* Pult::buildSearch() {
     auto* contract = addButton(box, "Szerződés nyomt.", "Button_SzerzNyomt");
     contract->setEnabled(false);
     auto* office = addButton(box, "Office-ba exportál", "Button_Office");
-    office->setEnabled(false);
+    connect(office, &QPushButton::clicked, this,
+            [this] { reports::GRID_TOOPENOFFICE(grid_->model(), "Pult"); });
     for (QPushButton* b : {add, edit, status, help, contract, office}) right->addWidget(b);
     right->addSpacing(12);
     for (const DeskAction& a : deskActions()) {
@@ -479,7 +494,7 @@ void Pult::PULTGRID_FILL() {
         grid_->setFocus();
         PULTGRID_CHANGED();
     }
-    records_->setText(q(recordLabel(grid_->currentRow() + 1, grid_->model().rowCount())));
+    records_->setText(q(subscribers::recordLabel(grid_->currentRow() + 1, grid_->model().rowCount())));
 }
 
 void Pult::ONACTION_CLEARTHESEARCHFIELDS() {
@@ -520,7 +535,7 @@ void Pult::PULTGRID_CHANGED() {
     setCurrentSubscriber(isWholeNumber(kod) ? kod : "");
     historyTimer_->start();
     PULTTAB_CHANGED();
-    records_->setText(q(recordLabel(row + 1, m.rowCount())));
+    records_->setText(q(subscribers::recordLabel(row + 1, m.rowCount())));
 }
 
 void Pult::PULTTAB_CHANGED() {
@@ -557,9 +572,9 @@ void Pult::ADATLAP_FILL() {
         set("Adatlap_Cim", t("irsz") + " " + t("varos") + ", " + t("utca") + " " + t("hsz"));
         set("Adatlap_Tipus", t("tipus"));
         set("Adatlap_FizMod", t("fizmod"));
-        set("Adatlap_Anyja", t("anyanev") + ", " + t("szulhely") + ", " + d("szulido"));
-        set("Adatlap_Szig", t("szigszam") + ", " + t("adoszam") + ", " + t("cegszam"));
-        set("Adatlap_Bank", t("bankszla") + ", " + t("bank_name"));
+        set("Adatlap_Anyja", joined({t("anyanev"), t("szulhely"), d("szulido")}));
+        set("Adatlap_Szig", joined({t("szigszam"), t("adoszam"), t("cegszam")}));
+        set("Adatlap_Bank", joined({t("bankszla"), t("bank_name")}));
         set("Adatlap_Nyito", r.FieldGet("nyitoft").toDecimal().rounded(0).toString() + " Ft, " +
                                  d("szerzdat"));
         set("Adatlap_FizStatus", t("fiz_status"));

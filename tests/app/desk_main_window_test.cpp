@@ -3,6 +3,7 @@
 // click in the alert window selects the subscriber on the desk.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 
 #include "app/main_window.h"

@@ -146,7 +146,7 @@ TEST_F(Desk, NothingRunsForALoneMinusALimitOfZeroOrAWordInANumberField) {
     const SearchOutcome o = runSearch(with([](SearchFields& f) { f.id = "12x"; }));
     EXPECT_FALSE(o.ran);
     EXPECT_EQ(o.problem, "A kód csak egész szám lehet!");
-    EXPECT_TRUE(notes.entries().empty());
+    EXPECT_TRUE(notes.messages().empty());
 }
 
 TEST_F(Desk, RowsCarryTheCycleSuffixColourExtraValueAndOneRowIsSelected) {
@@ -222,6 +222,11 @@ TEST_F(Desk, HistoryKeepsOneRowPerUserAndSubscriberAndShowsTheNewest15) {
     EXPECT_EQ(h[14], "  106 - Ügyfél 106; Szekszárd, Kossuth Lajos utca 106");
     EXPECT_EQ(historyId(h[0]), "10");
     EXPECT_EQ(historyEntries("nagy").size(), 1u);
+}
+
+TEST_F(Desk, WorkingFoldersAreMadeOnce) {
+    EXPECT_EQ(createDeskFolders(home.path()), (V{"Dokumentumok", "LOG", "LOG-TESZT", "Bank"}));
+    EXPECT_TRUE(createDeskFolders(home.path()).empty());
 }
 
 TEST_F(Desk, NoSubscriberMeansAnIdThatMatchesNothing) {
@@ -329,7 +334,7 @@ TEST_F(DeskTicketing, OwnNumbersFirstThenTheContactsByLastCall) {
     EXPECT_FALSE(deletePhone("2"));
     notes.answer(true);
     EXPECT_TRUE(deletePhone("2"));
-    EXPECT_EQ(notes.entries().back().text, "Valóban törölni szeretnéd a telefonszámot?");
+    EXPECT_EQ(notes.questions().back(), "Valóban törölni szeretnéd a telefonszámot?");
     notes.clear();
     EXPECT_FALSE(deletePhone(""));
     EXPECT_EQ(notes.messages(), V{"Kérlek válassz telefonszámot!"});
@@ -348,7 +353,8 @@ TEST_F(DeskTicketing, AnOutageLeavesOnlyTheOwnNumbersWithOneEvent) {
     EXPECT_EQ(data::SQL("SELECT COUNT(*) AS n FROM system_events WHERE modul = 'Pult'")
                   .FieldGet("n").toInt(), 1);
     EXPECT_FALSE(data::SQL("SELECT 1").NetErr());  // the main link is untouched
-    for (const auto& e : notes.entries()) EXPECT_NE(e.text.find("SQL"), 0u) << e.text;
+    EXPECT_TRUE(notes.messages().empty());  // no box, no logout
+    EXPECT_TRUE(notes.waits().empty());     // and no wait window
 }
 
 TEST_F(Desk, SessionVariablesComeBackAfterAReconnect) {

@@ -15,7 +15,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "common/clock.h"
 #include "common/session.h"
+#include "common/subscriber_codes.h"
 #include "data/migrations.h"
 #include "data/sql.h"
 #include "session/rights.h"
@@ -57,6 +59,7 @@ class DeskWindow : public testsupport::DbTest {
         connectOutsideDatabases();
     }
     void TearDown() override {
+        tlv::Clock::reset();
         ui::setNotifier(nullptr);
         data::resetConnections();
         tlv::resetSession();
@@ -107,7 +110,7 @@ TEST_F(DeskWindow, OpensWithTheListAndSearchesOncePerBulkFill) {
     p.field("sId")->clear();
     p.field("sName")->setText("'");
     p.PULTGRID_FILL();
-    EXPECT_TRUE(notes.entries().empty());
+    EXPECT_TRUE(notes.messages().empty());
 
     // The history jump fills the fields in one go: one search, the subscriber selected.
     p.jumpTo("17");
@@ -175,10 +178,14 @@ TEST_F(DeskWindow, RightsHideButtonsAndEmptyTheSheet) {
 }
 
 TEST_F(DeskWindow, HistoryTimerRecordsTheViewedSubscriber) {
+    static tlv::TimePoint now;
+    now = tlv::Clock::now();
+    tlv::Clock::setNow([] { return now; });
     Pult p;
     p.jumpTo("42");
     p.PARTHISTORYNEW();
     EXPECT_EQ(historyId(p.historyCombo()->itemText(0).toStdString()), "42");
+    now += std::chrono::seconds(8);
     p.jumpTo("23");
     p.PARTHISTORYNEW();
     EXPECT_EQ(historyId(p.historyCombo()->itemText(0).toStdString()), "23");

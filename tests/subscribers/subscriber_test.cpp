@@ -493,10 +493,15 @@ TEST_F(SubscriberTest, LookupsAndReferences) {
     ASSERT_FALSE(data::SQL("DELETE FROM phones").NetErr());
 
     // The desk finds by name part or by id; a percent sign is only itself.
-    auto found = [](SearchFields f) { return runSearch(f).rows.size(); };
-    EXPECT_EQ(found({.name = "fia"}), 1u);
-    EXPECT_EQ(found({.id = "12"}), 1u);
-    EXPECT_EQ(found({.name = "%"}), 0u);
+    auto found = [](const std::string& name, const std::string& id) {
+        SearchFields f;
+        f.name = name;
+        f.id = id;
+        return runSearch(f).rows.size();
+    };
+    EXPECT_EQ(found("fia", ""), 1u);
+    EXPECT_EQ(found("", "12"), 1u);
+    EXPECT_EQ(found("%", ""), 0u);
 }
 
 TEST_F(SubscriberTest, FolderFromTheNumericIdOnly) {

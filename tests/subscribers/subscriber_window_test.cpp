@@ -165,10 +165,14 @@ TEST_F(SubscriberWindowTest, StatusDialogStartsAtTheCurrentStatus) {
 }
 
 TEST_F(SubscriberWindowTest, DeskSearchFindsByNameAndId) {
-    SearchOutcome byName = runSearch({.name = "Mészáros & Fia"});
+    SearchFields f;
+    f.name = "Mészáros & Fia";
+    SearchOutcome byName = runSearch(f);
     ASSERT_EQ(byName.rows.size(), 1u);
     EXPECT_EQ(byName.rows[0].kod, "23");
-    SearchOutcome byId = runSearch({.id = "23"});
+    f.name.clear();
+    f.id = "23";
+    SearchOutcome byId = runSearch(f);
     ASSERT_EQ(byId.rows.size(), 1u);
     EXPECT_EQ(byId.rows[0].nev.rfind("Mészáros & Fia Bt.", 0), 0u);
 }
