@@ -4,6 +4,7 @@
 
 #include "common/clock.h"
 #include "common/logs.h"
+#include "common/subscriber_codes.h"
 #include "common/text.h"
 #include "registers/register.h"
 #include "session/event_log.h"
@@ -301,6 +302,38 @@ std::string subscriberOfInvoice(const std::string& number) {
 std::string deskSubscriberId() {
     const std::string id = tlv::trim(currentSubscriber());
     return isWholeNumber(id) ? id : kNoSubscriberId;
+}
+
+// ---- data sheet -------------------------------------------------------------------------
+
+namespace {
+// The parts that are filled, joined by ", ".
+std::string joined(std::initializer_list<std::string> parts) {
+    std::string out;
+    for (const std::string& p : parts) {
+        if (p.empty()) continue;
+        if (!out.empty()) out += ", ";
+        out += p;
+    }
+    return out;
+}
+}  // namespace
+
+DataSheet dataSheetOf(const SubscriberForm& f) {
+    DataSheet d;
+    d.id = f.id;
+    d.nev = tlv::trim(f.name + " " + f.name2);
+    d.cim = f.cityText + ", " + f.streetName + " " + composeHsz(f.house);
+    d.tipus = f.tipus;
+    d.fizmod = f.fizmod;
+    d.anyja = joined({f.anyanev, f.szulhely, f.szulido});
+    d.szig = joined({f.szigszam, f.adoszam, f.cegszam});
+    d.bank = joined({f.bankszla, f.bankName});
+    d.nyito = joined({f.nyitoft + " Ft", f.szerzdat});
+    d.fizStatus = f.fizStatus;
+    d.szamlazas = f.billingCycle;
+    d.payerId = tlv::SUBID2LUHN(f.id);
+    return d;
 }
 
 // ---- history ----------------------------------------------------------------------------

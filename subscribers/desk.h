@@ -11,6 +11,7 @@
 
 #include "common/session.h"
 #include "data/sql.h"
+#include "subscribers/subscriber.h"
 
 namespace subscribers {
 
@@ -92,6 +93,15 @@ std::string subscriberOfInvoice(const std::string& number);
 inline constexpr const char* kNoSubscriberId = "-1";
 // The current subscriber, or kNoSubscriberId.
 std::string deskSubscriberId();
+
+// ---- data sheet ---------------------------------------------------------------------
+
+// The "Adatlap" values as shown, in the order of the sheet.
+struct DataSheet {
+    std::string id, nev, cim, tipus, fizmod, anyja, szig, bank, nyito, fizStatus, szamlazas;
+    std::string payerId;  // with its check digit
+};
+DataSheet dataSheetOf(const SubscriberForm& f);
 
 // ---- history --------------------------------------------------------------------------
 

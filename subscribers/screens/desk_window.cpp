@@ -65,17 +65,6 @@ const std::pair<const char*, const char*> kSheet[] = {
     {"Adatlap_Szamlazas", "Számlázás:"},
 };
 
-// The parts that are filled, joined by ", ".
-std::string joined(std::initializer_list<std::string> parts) {
-    std::string out;
-    for (const std::string& p : parts) {
-        if (p.empty()) continue;
-        if (!out.empty()) out += ", ";
-        out += p;
-    }
-    return out;
-}
-
 bool modalOpen() {
     return QApplication::activeModalWidget() != nullptr;
 }
@@ -556,30 +545,20 @@ void Pult::ADATLAP_FILL() {
         button("Button_UjTelefonszam")->setVisible(id != kNoSubscriberId && rights.personalData);
         return;
     }
-    data::QueryResult r = data::SQL(data::sqlf(
-        "SELECT subs.*, cities.irsz, cities.name AS varos, streets.name AS utca, "
-        "banks.name AS bank_name FROM subs INNER JOIN cities ON cities.id = subs.city_id "
-        "INNER JOIN streets ON streets.id = subs.street_id "
-        "LEFT JOIN banks ON banks.id = subs.bank_id WHERE subs.id = ?",
-        std::stoll(id)));
-    if (r.NetErr()) return logout("Adatlap_fill() SQL hiba: " + r.Error());
-    if (r.LastRec() > 0) {
-        auto t = [&](const char* c) { return r.FieldGet(c).trimmed(); };
-        auto d = [&](const char* c) { return data::HU_WIN(r.FieldGet(c)); };
-        auto set = [&](const char* name, const std::string& v) { sheetValue(name)->setText(q(v)); };
-        set("Adatlap_Id", id);
-        set("Adatlap_Nev", tlv::trim(t("name") + " " + t("name2")));
-        set("Adatlap_Cim", t("irsz") + " " + t("varos") + ", " + t("utca") + " " + t("hsz"));
-        set("Adatlap_Tipus", t("tipus"));
-        set("Adatlap_FizMod", t("fizmod"));
-        set("Adatlap_Anyja", joined({t("anyanev"), t("szulhely"), d("szulido")}));
-        set("Adatlap_Szig", joined({t("szigszam"), t("adoszam"), t("cegszam")}));
-        set("Adatlap_Bank", joined({t("bankszla"), t("bank_name")}));
-        set("Adatlap_Nyito", r.FieldGet("nyitoft").toDecimal().rounded(0).toString() + " Ft, " +
-                                 d("szerzdat"));
-        set("Adatlap_FizStatus", t("fiz_status"));
-        set("Adatlap_Szamlazas", billingCycleFor(t("billing_cycle")));
-        payerId_->setText(q(tlv::SUBID2LUHN(id)));
+    const std::optional<SubscriberForm> form = loadSubscriber(id);
+    if (!form && tlv::S().LSQLERROR) return logout("Adatlap_fill() SQL hiba: ");
+    if (form) {
+        const DataSheet d = dataSheetOf(*form);
+        const std::pair<const char*, const std::string*> values[] = {
+            {"Adatlap_Id", &d.id},         {"Adatlap_Nev", &d.nev},
+            {"Adatlap_Cim", &d.cim},       {"Adatlap_Tipus", &d.tipus},
+            {"Adatlap_FizMod", &d.fizmod}, {"Adatlap_Anyja", &d.anyja},
+            {"Adatlap_Szig", &d.szig},     {"Adatlap_Bank", &d.bank},
+            {"Adatlap_Nyito", &d.nyito},   {"Adatlap_FizStatus", &d.fizStatus},
+            {"Adatlap_Szamlazas", &d.szamlazas},
+        };
+        for (const auto& [name, value] : values) sheetValue(name)->setText(q(*value));
+        payerId_->setText(q(d.payerId));
     }
     phoneRows_ = phoneBookRows(id);
     std::vector<std::vector<std::string>> rows;

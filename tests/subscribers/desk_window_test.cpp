@@ -22,6 +22,7 @@
 #include "data/sql.h"
 #include "session/rights.h"
 #include "subscribers/subscriber.h"
+#include "tests/support/screenshot.h"
 #include "tests/support/test_db.h"
 #include "ui/grid_widget.h"
 #include "ui/recording_notifier.h"
@@ -65,12 +66,7 @@ class DeskWindow : public testsupport::DbTest {
         tlv::resetSession();
     }
     static void shoot(QWidget& w, const char* name) {
-        const char* dir = std::getenv("TLV_SCREENSHOT_DIR");
-        if (!dir) return;
-        w.resize(1500, 900);
-        w.show();
-        QApplication::processEvents();
-        w.grab().save(QString::fromStdString((std::filesystem::path(dir) / name).string()));
+        testsupport::screenshot(w, name, {1500, 900});
     }
     ui::RecordingNotifier notes;
 };

@@ -20,6 +20,7 @@
 #include "subscribers/screens/location_window.h"
 #include "subscribers/screens/subscriber_window.h"
 #include "subscribers/subscriber.h"
+#include "tests/support/screenshot.h"
 #include "tests/support/test_db.h"
 #include "ui/recording_notifier.h"
 
@@ -52,13 +53,7 @@ class SubscriberWindowTest : public testsupport::DbTest {
         tlv::resetSession();
     }
     // Saved as a PNG when TLV_SCREENSHOT_DIR is set (to look at the window).
-    static void shoot(QWidget& w, const char* name) {
-        const char* dir = std::getenv("TLV_SCREENSHOT_DIR");
-        if (!dir) return;
-        w.show();
-        w.grab().save(QString::fromStdString((std::filesystem::path(dir) / name).string()));
-        w.hide();
-    }
+    static void shoot(QWidget& w, const char* name) { testsupport::screenshot(w, name); }
     long long count(const std::string& where) {
         return data::SQL("SELECT COUNT(*) AS n FROM subs WHERE " + where).FieldGet("n").toInt();
     }
