@@ -7,7 +7,9 @@
 
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "billing/balance.h"
 #include "billing/screens/invoice_print_window.h"
+#include "billing/screens/new_invoice_window.h"
 #include "campaigns/screens/recipe_window.h"
 #include "common/workdir.h"
 #include "payments/screens/befiz_window.h"
@@ -16,7 +18,6 @@
 #include "session/server_list.h"
 #include "subscribers/screens/location_window.h"
 #include "subscribers/screens/desk_window.h"
-#include "billing/balance.h"
 #include "ui/notifier.h"
 #include "ui/qt_notifier.h"
 
@@ -39,11 +40,13 @@ int main(int argc, char** argv) {
     subscribers::setLocationEditor(subscribers::openLocationForNewSubscriber);
     // The desk's buttons into payments and billing (they sit above subscribers): payments,
     // receipts and the balance notice; the subscriber's invoices (print dialog, view, PDF)
-    // until the account tab offers them; the invoice screens that come later, disabled.
+    // until the account tab offers them; the single invoice; the invoice screens that come
+    // later, disabled.
     payments::addDeskActions();
     subscribers::addDeskAction({"Számlát nyomtat", "Button_SzamlatNyomtat", billing::SZAMLALISTA,
                                 true});
-    subscribers::addDeskAction({"Új Számla", "Button_UjSzamla", {}, true});
+    subscribers::addDeskAction({"Új Számla", "Button_UjSzamla",
+                                [](QWidget* p) { billing::UJSZAMLA_SCREEN(p); }, true});
     subscribers::addDeskAction({"NAV Lekérd.", "Button_NavLekerd", {}, true});
     subscribers::addDeskAction({"Jóváírás", "Button_Jovairas", {}, true});
     // The desk's "Egyenlegek" filter joins on the grouped balance of the ledger.

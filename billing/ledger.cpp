@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <map>
+#include <set>
 #include <utility>
 
 #include "common/session.h"
@@ -315,7 +316,8 @@ std::string runLedgerUnit(const std::function<std::string()>& unit) {
     return "";
 }
 
-std::string insertInvoice(InvoiceHeader& h, const std::vector<InvoiceItem>& items) {
+std::string insertInvoice(InvoiceHeader& h, const std::vector<InvoiceItem>& items,
+                          const std::vector<tlv::RowId>& alsoBilled) {
     if (items.empty()) return "A számlának nincs tétele, nem menthető!";
     NumberDraw n = drawNumber(Counter::Invoice);
     if (!n.ok()) return n.error;
@@ -335,19 +337,34 @@ std::string insertInvoice(InvoiceHeader& h, const std::vector<InvoiceItem>& item
     data::QueryResult lines = data::SQL(insertStatement("invoices", rows));
     if (lines.NetErr()) return failed("A számla tételeinek mentése nem sikerült", lines);
 
-    data::QueryResult phone =
-        data::SQL(data::sqlf("UPDATE nf_invoices SET szlazva = 'I', invoice_biz = ? WHERE sub_id = "
-                             "? AND szlazva IS NULL",
-                             h.bizszam, h.sub_id));
-    if (phone.NetErr())
-        return failed("A telefonforgalom számlázottnak jelölése nem sikerült", phone);
+    std::set<tlv::RowId> charges(alsoBilled.begin(), alsoBilled.end());
+    for (const InvoiceItem& it : items) charges.insert(it.nfInvoiceIds.begin(), it.nfInvoiceIds.end());
+    if (!charges.empty()) {
+        data::Stmt s;
+        s.add("UPDATE nf_invoices SET szlazva = 'I', invoice_biz = ? WHERE sub_id = ? "
+              "AND szlazva IS NULL AND id IN (",
+              h.bizszam, h.sub_id);
+        bool first = true;
+        for (tlv::RowId id : charges) {
+            s.add(first ? "?" : ", ?", id);
+            first = false;
+        }
+        s.add(")");
+        data::QueryResult phone = data::SQL(s.statement());
+        if (phone.NetErr())
+            return failed("A telefonforgalom számlázottnak jelölése nem sikerült", phone);
+        if (phone.affectedRows() != charges.size())
+            return "A telefonforgalom egy részét közben egy másik számla már kiszámlázta. A "
+                   "számla nem készült el; nyissa meg újra a számlázást!";
+    }
 
     return storeTotals(h);
 }
 
-InvoiceWrite writeInvoice(InvoiceHeader header, const std::vector<InvoiceItem>& items) {
+InvoiceWrite writeInvoice(InvoiceHeader header, const std::vector<InvoiceItem>& items,
+                          const std::vector<tlv::RowId>& alsoBilled) {
     InvoiceWrite w;
-    w.error = runLedgerUnit([&] { return insertInvoice(header, items); });
+    w.error = runLedgerUnit([&] { return insertInvoice(header, items, alsoBilled); });
     if (w.ok()) {
         w.number = std::to_string(header.bizszam);
         w.headerId = header.id;

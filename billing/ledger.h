@@ -113,6 +113,9 @@ struct InvoiceItem {
     // A credit note's line: the credited invoice's line count + the credited line's number.
     int NavLineNumberReference = 0;
     tlv::Date datum;  // the line's date; empty: the header's issue date (kelt)
+    // The nf_invoices rows this line bills (a telephone line): the writer marks exactly
+    // these, so a charge that arrived after the items were collected stays unbilled.
+    std::vector<tlv::RowId> nfInvoiceIds;
 };
 
 // Header totals: from the stored lines, valid lines only.
@@ -199,12 +202,16 @@ struct InvoiceWrite {
 // Within an open unit: draws the number (SZLASZAM), inserts the header (finished 0), one
 // line per item in order (NavLineNumber 1, 2, ...; datum = kelt unless the item has one, sztelj =
 // telj, szhido = fizhat, megj = the header comment, the header's customer, fizmod, create_user and
-// bank account), marks the subscriber's unbilled telephone charges billed by this number,
-// then stores the totals read back from the lines with finished 1. `header` gets the
-// number, id and totals. Returns "" or the clerk's message.
-std::string insertInvoice(InvoiceHeader& header, const std::vector<InvoiceItem>& items);
+// bank account), marks the telephone charges the items carry (and `alsoBilled`: charges
+// whose line the clerk removed from a single invoice) billed by this number, then stores
+// the totals read back from the lines with finished 1. A charge another invoice billed
+// meanwhile fails the unit. `header` gets the number, id and totals. Returns "" or the
+// clerk's message.
+std::string insertInvoice(InvoiceHeader& header, const std::vector<InvoiceItem>& items,
+                          const std::vector<tlv::RowId>& alsoBilled = {});
 // insertInvoice as one unit.
-InvoiceWrite writeInvoice(InvoiceHeader header, const std::vector<InvoiceItem>& items);
+InvoiceWrite writeInvoice(InvoiceHeader header, const std::vector<InvoiceItem>& items,
+                          const std::vector<tlv::RowId>& alsoBilled = {});
 
 struct PaymentWrite {
     std::string error;   // "" on success

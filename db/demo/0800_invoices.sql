@@ -50,7 +50,7 @@ FROM (
          'SZJ 64.20.11', 'hó', 'N', NULL
   UNION ALL SELECT 2, 1, 1, 5, 'Telefon előfizetés', 1, 1990, 27, 'SZJ 64.20.11', 'hó', 'N',
          NULL
-  UNION ALL SELECT 2, 2, 1, 11, 'Telefonforgalom', 1, 1312.7, 27, '64.20.11', 'Ft', 'T',
+  UNION ALL SELECT 2, 2, 1, 11, 'Telefonforgalom', 1, 629.29, 27, '64.20.11', 'Ft', 'T',
          'előző havi forgalom'
   UNION ALL SELECT 3, 1, 1, 1, 'Kábel TV alapcsomag', 3, 4990, 27, 'SZJ 64.20.11', 'hó', 'N',
          NULL
@@ -71,7 +71,8 @@ JOIN (SELECT biz, SUM(db) AS d, SUM(db * ft) AS b, SUM(db * ft * 100 / (100 + af
 SET h.db = t.d, h.brutto = t.b, h.netto = t.n, h.afa = t.b - t.n, h.itemCount = t.c
 WHERE h.bizszam BETWEEN @n + 1 AND @n + 4;
 
--- The telephone charges the second invoice billed.
+-- The telephone charges the second invoice billed: timed rows in seconds (unit price per
+-- minute; price 0: minutes of the package), connection fees ("KD") per piece.
 INSERT INTO nf_invoices (sub_id, provlocation_id, a_number, description, quantity, unit_price,
   netto, vat_key, szj_num, date_from, date_to, invoice_group_1, tariff_package, szlazva,
   invoice_biz)
@@ -80,12 +81,12 @@ SELECT 2, IFNULL((SELECT MIN(id) FROM provlocations WHERE sub_id = 2), 0), v.num
   v.grp, 'Otthon 100', 'I', @n + 2
 FROM (
   SELECT '+36 74 555 0101' AS num, 'Helyi hívás, csúcsidő' AS descr, 1860 AS qty,
-         0 AS price, 465 AS net, 'HH' AS grp
-  UNION ALL SELECT '+36 74 555 0101', 'Belföldi távolsági hívás', 540, 0, 180, 'HH'
-  UNION ALL SELECT '+36 74 555 0101', 'Mobil hálózatba irányuló hívás', 12, 25, 300, 'MH'
+         0 AS price, 0 AS net, 'HH' AS grp
+  UNION ALL SELECT '+36 74 555 0101', 'Belföldi távolsági hívás', 540, 12, 108, 'HH'
+  UNION ALL SELECT '+36 74 555 0101', 'Mobil hálózatba irányuló hívás', 720, 25, 300, 'MH'
   UNION ALL SELECT '+36 74 555 0101', '', 14, 3.5, 49, 'KD'
   UNION ALL SELECT '+36 74 555 0101', '', 9, 3.5, 31.5, 'KD'
-  UNION ALL SELECT '+36 74 555 0177', 'Helyi hívás, csúcsidőn kívül', 725, 0, 8, 'HH'
+  UNION ALL SELECT '+36 74 555 0177', 'Helyi hívás, csúcsidőn kívül', 725, 0, 0, 'HH'
   UNION ALL SELECT '+36 74 555 0177', '', 2, 3.5, 7, 'KD'
 ) v;
 

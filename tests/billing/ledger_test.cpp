@@ -153,6 +153,11 @@ TEST_F(Ledger, InvoiceIsWrittenWholeWithTotalsAndPhoneMarks) {
                      .NetErr());
     InvoiceItem second = item("Internet 20M", 1050, 5);
     second.comment = "2026.03.01-2026.03.31";
+    // The line carries the charge it bills; a charge that came in later stays unbilled.
+    second.nfInvoiceIds = {std::stoll(scalar("SELECT MIN(id) FROM nf_invoices"))};
+    ASSERT_FALSE(data::SQL("INSERT INTO nf_invoices (sub_id, a_number, netto, vat_key) "
+                           "VALUES (12, '74555123', 7, 'A27')")
+                     .NetErr());
     InvoiceWrite w = writeInvoice(header(), {item("Alapcsomag", 12700, 27), second});
     ASSERT_TRUE(w.ok()) << w.error;
     EXPECT_EQ(w.number, "42");
@@ -188,7 +193,13 @@ TEST_F(Ledger, InvoiceIsWrittenWholeWithTotalsAndPhoneMarks) {
     // The subscriber's unbilled charges now carry the number; others are left alone.
     EXPECT_EQ(scalar("SELECT GROUP_CONCAT(CONCAT(sub_id, ':', IFNULL(szlazva, '-'), ':', "
                      "IFNULL(invoice_biz, '-')) ORDER BY id) FROM nf_invoices"),
-              "12:I:42,12:I:-,13:-:-");
+              "12:I:42,12:I:-,13:-:-,12:-:-");
+    // A charge billed meanwhile by another invoice fails the whole unit.
+    InvoiceItem again = item("Internet 20M", 1050, 5);
+    again.nfInvoiceIds = second.nfInvoiceIds;
+    InvoiceWrite twice = writeInvoice(header(), {again});
+    EXPECT_NE(twice.error.find("másik számla már kiszámlázta"), std::string::npos) << twice.error;
+    EXPECT_EQ(counter("SzamlaSzam"), "42");
 }
 
 // A credit note is written by the same writer: negative quantities, its own number, the
