@@ -7,6 +7,7 @@
 
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "billing/balance.h"
 #include "billing/screens/invoice_print_window.h"
 #include "billing/screens/new_invoice_window.h"
 #include "campaigns/screens/recipe_window.h"
@@ -16,7 +17,7 @@
 #include "reports/screens/qt_output.h"
 #include "session/server_list.h"
 #include "subscribers/screens/location_window.h"
-#include "subscribers/screens/subscriber_window.h"
+#include "subscribers/screens/desk_window.h"
 #include "ui/notifier.h"
 #include "ui/qt_notifier.h"
 
@@ -37,12 +38,19 @@ int main(int argc, char** argv) {
     registers::setPromotionEditor(campaigns::AKCIORECEPT);
     // A new subscriber's first service location opens prefilled from the subscriber editor.
     subscribers::setLocationEditor(subscribers::openLocationForNewSubscriber);
-    // The subscriber's invoices (print, view, PDF) until the desk's account tab offers them.
-    subscribers::addListAction({"Számlák", "Gomb_Szamlak", billing::SZAMLALISTA});
-    // A single invoice for the selected subscriber until the desk's "Új számla" exists.
-    subscribers::addListAction({"Új számla", "Gomb_UjSzamla", [](QWidget* p) { billing::UJSZAMLA_SCREEN(p); }});
-    // Payments, receipts and the balance notice from the subscriber list until the desk exists.
-    payments::addSubscriberListActions();
+    // The desk's buttons into payments and billing (they sit above subscribers): payments,
+    // receipts and the balance notice; the subscriber's invoices (print dialog, view, PDF)
+    // until the account tab offers them; the single invoice; the invoice screens that come
+    // later, disabled.
+    payments::addDeskActions();
+    subscribers::addDeskAction({"Számlát nyomtat", "Button_SzamlatNyomtat", billing::SZAMLALISTA,
+                                true});
+    subscribers::addDeskAction({"Új Számla", "Button_UjSzamla",
+                                [](QWidget* p) { billing::UJSZAMLA_SCREEN(p); }, true});
+    subscribers::addDeskAction({"NAV Lekérd.", "Button_NavLekerd", {}, true});
+    subscribers::addDeskAction({"Jóváírás", "Button_Jovairas", {}, true});
+    // The desk's "Egyenlegek" filter joins on the grouped balance of the ledger.
+    subscribers::setBalanceTable([] { return billing::balanceTableSql(); });
 
     std::filesystem::create_directories(tlv::workDir());
     std::filesystem::current_path(tlv::workDir());

@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <filesystem>
 
 #include "ui/qt_helpers.h"
 #include "app/menu.h"
@@ -21,8 +22,10 @@
 #include "common/workdir.h"
 #include "session/alerts.h"
 #include "session/login.h"
+#include "session/screens/events_alert_window.h"
 #include "session/screens/login_window.h"
 #include "session/screens/system_menu.h"
+#include "subscribers/screens/desk_window.h"
 #include "ui/notifier.h"
 
 namespace app {
@@ -75,15 +78,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     buildStrip();
     buildMenu();
     new QShortcut(QKeySequence(Qt::Key_F1), this, [] { HELP(); });
-    // Open alerts show the alert picture. The customer desk will own this check; until it
-    // exists the main window runs it every 10 seconds while someone is logged in.
-    alertTimer_ = new QTimer(this);
-    alertTimer_->setInterval(10000);
-    connect(alertTimer_, &QTimer::timeout, this, [] {
-        // A tick that falls into a database wait is skipped; the next one comes soon.
-        if (data::busy()) return;
-        if (!tlv::S().AUSER.empty()) session::hasOpenAlerts();
-    });
+    // The alert picture is kept up to date by the customer desk's timer while it is open.
     resize(1280, 800);
 }
 
@@ -125,7 +120,8 @@ void MainWindow::buildStrip() {
     lay->addWidget(dev_, 1);
     lay->addWidget(help);
     outer->addWidget(strip);
-    outer->addStretch();
+    desk_ = new QVBoxLayout;
+    outer->addLayout(desk_, 1);
 }
 
 void MainWindow::buildMenu() {
@@ -204,12 +200,36 @@ void MainWindow::startLogin() {
         return;
     }
     retitle();
-    session::hasOpenAlerts();
-    alertTimer_->start();
+    openDesk();
+}
+
+void MainWindow::openDesk() {
+    subscribers::PULT();
+    dev_->setText(QString::fromStdString(subscribers::devBanner()));
+    alert_->hide();
+    setWindowTitle(QString::fromStdString(
+        subscribers::deskTitle(std::filesystem::current_path().string())));
+    pult_ = new subscribers::Pult(centralWidget());
+    pult_->onLogout = [this] { logoutAndLogin(); };
+    desk_->addWidget(pult_);
+    // A double click on an alert with a subscriber selects it on the desk.
+    session::setDeskJump([this](const std::string& id) {
+        if (pult_) pult_->jumpTo(id);
+    });
+}
+
+void MainWindow::closeDesk() {
+    session::setDeskJump({});
+    if (pult_) {
+        pult_->hide();
+        pult_->deleteLater();
+        pult_ = nullptr;
+    }
+    dev_->clear();
 }
 
 void MainWindow::logoutAndLogin() {
-    alertTimer_->stop();
+    closeDesk();
     alert_->hide();
     session::LOGOUT();
     tlv::S().AUSER = tlv::User{};
@@ -217,6 +237,7 @@ void MainWindow::logoutAndLogin() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
+    closeDesk();
     session::LOGOUT();
     e->accept();
 }

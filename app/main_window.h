@@ -1,6 +1,6 @@
 #pragma once
 // The main window FoAblak: the strip with help, alert and database-error pictures and the
-// test-environment label, the background, and the main menu.
+// test-environment label, the background, the main menu, and the customer desk under them.
 #include <QMainWindow>
 #include <functional>
 #include <map>
@@ -11,6 +11,11 @@ class QLabel;
 class QToolButton;
 class QAction;
 class QTimer;
+class QVBoxLayout;
+
+namespace subscribers {
+class Pult;
+}
 
 namespace app {
 
@@ -22,6 +27,11 @@ public:
     QLabel* alertImage() const { return alert_; }
     QLabel* dbErrorImage() const { return dbError_; }
     QLabel* devLabel() const { return dev_; }
+    // The customer desk while someone is logged in, else nullptr.
+    subscribers::Pult* desk() const { return pult_; }
+    // Login step 11: the desk's start-up and the desk itself, under the strip.
+    void openDesk();
+    void closeDesk();
     // A menu entry by "MENU/Entry" text (for tests), nullptr when missing.
     QAction* entry(const QString& path) const;
     void retitle();
@@ -44,7 +54,8 @@ private:
     QLabel* dbError_ = nullptr;
     QLabel* dev_ = nullptr;
     std::map<QString, QAction*> entries_;
-    QTimer* alertTimer_ = nullptr;
+    QVBoxLayout* desk_ = nullptr;
+    subscribers::Pult* pult_ = nullptr;
 };
 
 // HELP: opens the help file of the program folder.

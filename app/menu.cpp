@@ -19,7 +19,6 @@
 #include "session/screens/password_window.h"
 #include "session/screens/system_menu.h"
 #include "session/screens/users_window.h"
-#include "subscribers/screens/subscriber_window.h"
 #include "ui/notifier.h"
 
 namespace app {
@@ -87,7 +86,6 @@ std::vector<MenuItem> mainMenu() {
     const QString napi = "NAPI MUNKA", torzs = "TÖRZSEK", rip = "RIPORTOK", info = "INFO",
                   admin = "ADMIN";
     return {
-        {napi, "Előfizetők", C::None, [](QWidget* p) { subscribers::ELOFIZETOK(p); }},
         {napi, "Csoportos befizetések", C::None, {}},
         {napi, "Csoportos befizetések ÚJ!", C::None, {}},
         {napi, "Befiz.Nyomt. ÚJ!", C::None, {}},

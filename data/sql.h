@@ -216,6 +216,9 @@ void setCredentials(Family f, Credentials c);
 void setTicketingCredentials(Credentials live, Credentials test);
 // What the family connects with now (for the ticketing family: by LDEV).
 Credentials credentials(Family f);
+// A user variable (@name) the family's link carries: set now when the link is open and
+// again after every (re)connect, like @username. `name` must be a plain name.
+void setSessionVariable(Family f, const std::string& name, const std::string& value);
 
 // The open connection of a family (OSERVER, OEXTSERVER, OTICKETSERVER, OCHANNELSSERVER).
 Connection& OSERVER();

@@ -26,6 +26,7 @@ struct FamilyState {
     Credentials creds;
     Credentials testCreds;  // the ticketing family's test database
     std::string appliedUser;  // @username as set on this connection
+    std::vector<std::pair<std::string, std::string>> variables;  // set at every connect
     uint64_t lastInsertId = 0;
     bool brokenTxn = false;  // the connection was lost inside a transaction
     unsigned refusedTxn = 0;  // the server refused the open transaction (1213/1205)
@@ -212,6 +213,11 @@ void ensureUsername(FamilyState& st) {
     if (st.conn.exec("SET @username=" + st.conn.quote(user))) st.appliedUser = user;
 }
 
+void applyVariables(FamilyState& st) {
+    for (const auto& [name, value] : st.variables)
+        st.conn.exec("SET @" + name + "=" + st.conn.quote(value));
+}
+
 bool connectFamily(Family f) {
     BusyScope busy;
     FamilyState& st = state(f);
@@ -226,6 +232,7 @@ bool connectFamily(Family f) {
         st.refused = false;
         if (st.conn.open(p.server, p.user, p.password, "", user)) {
             st.appliedUser = user;
+            applyVariables(st);
             ui::notifier().showDbError(false);
             return true;
         }
@@ -415,6 +422,22 @@ void setTicketingCredentials(Credentials live, Credentials test) {
 
 Credentials credentials(Family f) {
     return params(f);
+}
+
+void setSessionVariable(Family f, const std::string& name, const std::string& value) {
+    if (!isPlainName(name)) {
+        reportMisuse("setSessionVariable: érvénytelen változónév: " + name);
+        return;
+    }
+    FamilyState& st = state(f);
+    bool found = false;
+    for (auto& [n, v] : st.variables)
+        if (n == name) {
+            v = value;
+            found = true;
+        }
+    if (!found) st.variables.emplace_back(name, value);
+    if (st.conn.isOpen()) st.conn.exec("SET @" + name + "=" + st.conn.quote(value));
 }
 
 Connection& connectionOf(Family f) {
@@ -684,6 +707,7 @@ void resetConnections() {
         state(f).refusedTxn = 0;
         state(f).creds = {};
         state(f).testCreds = {};
+        state(f).variables.clear();
     }
     deferredMessage().clear();
 }

@@ -432,11 +432,15 @@ std::vector<FeeItemLine> feeItemLines(const std::string& subId) {
     return out;
 }
 
+std::string shownPriceSql() {
+    return "CASE WHEN rates.eft <> 0 THEN rates.eft "
+           "WHEN products.csoport = 8 THEN F_akcio_kalk2(rates.provlocation_id, rates.product_id) "
+           "ELSE products.ft END";
+}
+
 std::string shownPrice(const std::string& itemId) {
     data::QueryResult r = data::SQL(data::sqlf(
-        "SELECT CASE WHEN rates.eft <> 0 THEN rates.eft "
-        "WHEN products.csoport = 8 THEN F_akcio_kalk2(rates.provlocation_id, rates.product_id) "
-        "ELSE products.ft END AS ar FROM rates "
+        "SELECT " + shownPriceSql() + " AS ar FROM rates "
         "LEFT JOIN products ON rates.product_id = products.id WHERE rates.id = ?",
         itemId));
     if (r.NetErr() || r.LastRec() == 0) return "";

@@ -87,5 +87,7 @@ std::vector<FeeItemLine> feeItemLines(const std::string& subId);
 // The monthly price a list shows: the own price, else for a promotional product (group 8)
 // the promotion's price at the location, else the list price.
 std::string shownPrice(const std::string& itemId);
+// The same price as an SQL expression over rates and products (lists join on it).
+std::string shownPriceSql();
 
 }  // namespace subscribers

@@ -807,48 +807,4 @@ std::string GETSUBRECORD(const std::string& id) {
            cell(r, "hsz");
 }
 
-// ---- the list of the menu --------------------------------------------------------------
-
-std::string subscriberListStatement(const std::string& search) {
-    data::Stmt s(
-        "SELECT subs.id, subs.name, cities.name AS city_name, "
-        "CONCAT(streets.name, ' ', subs.hsz) AS address, subs.tipus, subs.fizmod, subs.aktiv "
-        "FROM subs LEFT JOIN cities ON cities.id = subs.city_id "
-        "LEFT JOIN streets ON streets.id = subs.street_id WHERE 1");
-    const std::string t = tlv::trim(search);
-    if (isDigits(t) && t.size() <= 9)
-        s.add(" AND subs.id = ?", std::stoll(t));
-    else if (!t.empty())
-        s.add(" AND (subs.name LIKE ? OR subs.name2 LIKE ?)", registers::contains(t),
-              registers::contains(t));
-    s.add(" ORDER BY subs.name, subs.id LIMIT 2000");
-    return s.str();
-}
-
-registers::RegisterDef subscribersDef() {
-    registers::RegisterDef d;
-    d.form = "Elofizetok";
-    d.title = "Előfizetők";
-    d.width = 900;
-    d.height = 560;
-    d.table = "subs";
-    d.columns = {{"Kód", 70, ui::GridAlign::Right},
-                 {"Név", 230},
-                 {"Település", 120},
-                 {"Cím", 200},
-                 {"Típus", 110},
-                 {"Fiz.mód", 90},
-                 {"Státusz", 50}};
-    d.searchLabel = "Névre vagy kódra keres: ";
-    d.searchMaxLen = 40;
-    d.showCount = true;
-    d.statement = [](const registers::Filter& f) {
-        return subscriberListStatement(f.texts.empty() ? "" : f.texts[0]);
-    };
-    d.pickerMessage = "Válassz ügyfelet";
-    d.editMessage = "Válassz ügyfelet";
-    d.deletable = false;  // a subscriber leaves with status "M", its row stays
-    return d;
-}
-
 }  // namespace subscribers

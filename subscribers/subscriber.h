@@ -136,8 +136,4 @@ std::vector<std::string> UGYFELADAT(const std::string& id);    // 14 texts
 std::vector<std::string> ELOFIZETOCIM(const std::string& id);  // 15 texts
 std::string GETSUBRECORD(const std::string& id);
 
-// The subscriber list of the menu (search by name or id).
-std::string subscriberListStatement(const std::string& search);
-registers::RegisterDef subscribersDef();
-
 }  // namespace subscribers

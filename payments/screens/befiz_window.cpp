@@ -15,7 +15,7 @@
 #include "billing/statement.h"
 #include "payments/receipt.h"
 #include "session/rights.h"
-#include "subscribers/screens/subscriber_window.h"
+#include "subscribers/screens/desk_window.h"
 #include "subscribers/subscriber.h"
 #include "ui/list_choice.h"
 #include "ui/qt_helpers.h"
@@ -208,7 +208,8 @@ tlv::RowId currentSubscriberId() {
     return std::atoll(subscribers::currentSubscriber().c_str());
 }
 
-// Until the desk's payment grid exists, the payment is picked from the subscriber's list.
+// Until the account tab's payment grid exists, the payment is picked from the subscriber's
+// list.
 std::optional<PaymentChoice> pickPayment() {
     const std::vector<PaymentChoice> list = paymentChoices(currentSubscriberId());
     if (list.empty()) return std::nullopt;
@@ -222,19 +223,19 @@ std::optional<PaymentChoice> pickPayment() {
 
 }  // namespace
 
-void addSubscriberListActions() {
-    subscribers::addListAction({"Befizetés", "Button_Befizetes", [](QWidget* parent) {
+void addDeskActions() {
+    subscribers::addDeskAction({"Befizetés", "Button_Befizetes", [](QWidget* parent) {
                                     BEFIZET("UJ", currentSubscriberId(), 0, parent);
                                 }});
-    subscribers::addListAction({"Befizetés javítása", "Button_BefizJavit", [](QWidget* parent) {
+    subscribers::addDeskAction({"Befizetés javítása", "Button_BefizJavit", [](QWidget* parent) {
                                     std::optional<PaymentChoice> c = pickPayment();
                                     BEFIZET("", currentSubscriberId(), c ? c->id : 0, parent);
                                 }});
-    subscribers::addListAction({"Nyugta", "Button_BefizNyom", [](QWidget*) {
+    subscribers::addDeskAction({"Nyugta", "Button_BefizNyom", [](QWidget*) {
                                     std::optional<PaymentChoice> c = pickPayment();
                                     BEFIZNYOM(c ? c->biz : std::string());
                                 }});
-    subscribers::addListAction({"Egyenlegközlő", "Button_Ekozlo",
+    subscribers::addDeskAction({"Egyenlegközlő", "Button_Ekozlo",
                                 [](QWidget*) { billing::EKOZLO(currentSubscriberId(), false); }});
 }
 

@@ -58,7 +58,7 @@ class BefizWindow : public QDialog {
 bool BEFIZET(const std::string& mode, tlv::RowId subId, tlv::RowId paymentId = 0,
              QWidget* parent = nullptr);
 
-// The subscriber list's buttons: payment, correction, receipt, balance notice.
-void addSubscriberListActions();
+// The desk's buttons: payment, correction, receipt, balance notice.
+void addDeskActions();
 
 }  // namespace payments

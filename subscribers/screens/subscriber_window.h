@@ -1,6 +1,5 @@
 #pragma once
-// WElofiz, the subscriber editor; StatusCsere, the status dialog; and the subscriber list
-// of the menu that opens them.
+// WElofiz, the subscriber editor, and StatusCsere, the status dialog (opened from the desk).
 #include <QDialog>
 #include <functional>
 #include <map>
@@ -65,16 +64,4 @@ class StatusWindow : public QDialog {
 bool ELOFIZETO(const std::string& mode, QWidget* parent = nullptr);
 // STATUSZCSERE: the status dialog of the current subscriber. True when the status changed.
 bool STATUSZCSERE(QWidget* parent = nullptr);
-// The subscriber list of the menu.
-void ELOFIZETOK(QWidget* parent = nullptr);
-
-// A button of the subscriber list added by a module above this one (payments, invoices),
-// run with the selected subscriber as the current one; the list refills afterwards.
-struct ListAction {
-    QString label;
-    QString objectName;
-    std::function<void(QWidget*)> run;
-};
-void addListAction(ListAction action);
-
 }  // namespace subscribers

@@ -9,6 +9,7 @@
 #include "common/session.h"
 #include "data/sql.h"
 #include "registers/phones.h"
+#include "subscribers/desk.h"
 #include "registers/references.h"
 #include "taxauthority/nav_session.h"
 #include "tests/taxauthority/nav_fixtures.h"
@@ -491,10 +492,16 @@ TEST_F(SubscriberTest, LookupsAndReferences) {
     EXPECT_EQ(phones.FieldGet("name").trimmed(), "Mészáros & Fia Bt.");
     ASSERT_FALSE(data::SQL("DELETE FROM phones").NetErr());
 
-    // The list finds by name part or by id.
-    EXPECT_EQ(data::SQL(subscriberListStatement("fia")).LastRec(), 1);
-    EXPECT_EQ(data::SQL(subscriberListStatement("12")).LastRec(), 1);
-    EXPECT_EQ(data::SQL(subscriberListStatement("%")).LastRec(), 0);
+    // The desk finds by name part or by id; a percent sign is only itself.
+    auto found = [](const std::string& name, const std::string& id) {
+        SearchFields f;
+        f.name = name;
+        f.id = id;
+        return runSearch(f).rows.size();
+    };
+    EXPECT_EQ(found("fia", ""), 1u);
+    EXPECT_EQ(found("", "12"), 1u);
+    EXPECT_EQ(found("%", ""), 0u);
 }
 
 TEST_F(SubscriberTest, FolderFromTheNumericIdOnly) {

@@ -13,12 +13,14 @@
 #include "data/sql.h"
 #include "registers/screens/register_window.h"
 #include "ui/grid_widget.h"
+#include "subscribers/desk.h"
 #include "subscribers/fee_items.h"
 #include "subscribers/locations.h"
 #include "subscribers/screens/fee_item_window.h"
 #include "subscribers/screens/location_window.h"
 #include "subscribers/screens/subscriber_window.h"
 #include "subscribers/subscriber.h"
+#include "tests/support/screenshot.h"
 #include "tests/support/test_db.h"
 #include "ui/recording_notifier.h"
 
@@ -51,13 +53,7 @@ class SubscriberWindowTest : public testsupport::DbTest {
         tlv::resetSession();
     }
     // Saved as a PNG when TLV_SCREENSHOT_DIR is set (to look at the window).
-    static void shoot(QWidget& w, const char* name) {
-        const char* dir = std::getenv("TLV_SCREENSHOT_DIR");
-        if (!dir) return;
-        w.show();
-        w.grab().save(QString::fromStdString((std::filesystem::path(dir) / name).string()));
-        w.hide();
-    }
+    static void shoot(QWidget& w, const char* name) { testsupport::screenshot(w, name); }
     long long count(const std::string& where) {
         return data::SQL("SELECT COUNT(*) AS n FROM subs WHERE " + where).FieldGet("n").toInt();
     }
@@ -163,17 +159,17 @@ TEST_F(SubscriberWindowTest, StatusDialogStartsAtTheCurrentStatus) {
     EXPECT_EQ(count("id = 5 AND aktiv = 'M'"), 1);
 }
 
-TEST_F(SubscriberWindowTest, ListSearchesAndOffersNoDeletion) {
-    registers::RegisterWindow w(subscribersDef());
-    EXPECT_EQ(w.findChild<QPushButton*>("Button_Torol"), nullptr);
-    w.searchBox()->setText("Mészáros & Fia");
-    w.fill();
-    ASSERT_EQ(w.grid()->model().rowCount(), 1);
-    EXPECT_EQ(w.grid()->model().cell(0, 0), "23");
-    w.searchBox()->setText("23");
-    w.fill();
-    ASSERT_EQ(w.grid()->model().rowCount(), 1);
-    EXPECT_EQ(w.grid()->model().cell(0, 1), "Mészáros & Fia Bt.");
+TEST_F(SubscriberWindowTest, DeskSearchFindsByNameAndId) {
+    SearchFields f;
+    f.name = "Mészáros & Fia";
+    SearchOutcome byName = runSearch(f);
+    ASSERT_EQ(byName.rows.size(), 1u);
+    EXPECT_EQ(byName.rows[0].kod, "23");
+    f.name.clear();
+    f.id = "23";
+    SearchOutcome byId = runSearch(f);
+    ASSERT_EQ(byId.rows.size(), 1u);
+    EXPECT_EQ(byId.rows[0].nev.rfind("Mészáros & Fia Bt.", 0), 0u);
 }
 
 TEST_F(SubscriberWindowTest, LocationEditorShowsTheStoredLocation) {
