@@ -1,7 +1,8 @@
 -- Telephone charges of the demo telephone subscribers (a running fee item of a product of
 -- group 4) for the last two months, rated outside the program and not yet invoiced: local,
 -- long-distance and mobile calls (quantity in seconds) and the connection fees ("KD").
--- The number of a location is 74 5xxxxx, one per location.
+-- The number of a location is 74 5xxxxx, one per location. Months the demo invoices already
+-- billed are left out.
 INSERT INTO nf_invoices (sub_id, provlocation_id, a_number, description, quantity, unit_price,
                          netto, vat_key, szj_num, date_from, date_to, invoice_group_1,
                          tariff_package, szlazva, invoice_biz)
@@ -25,4 +26,9 @@ CROSS JOIN (SELECT 'Helyi hívás' AS description, 'HH' AS grp, 600 AS base, 7 A
             UNION ALL SELECT 'Mobil hívás', 'MOB', 60, 13, 1800, 24.00
             UNION ALL SELECT 'Kapcsolási díj', 'KD', 5, 3, 40, 4.00) k
 WHERE r.kezdete <= CURDATE() - INTERVAL m.n MONTH AND r.lej >= CURDATE()
+  -- a month already billed for the subscriber (the demo invoices) gets no second set
+  AND NOT EXISTS (SELECT 1 FROM nf_invoices b
+                  WHERE b.sub_id = r.sub_id AND b.szlazva = 'I'
+                    AND b.date_from <= LAST_DAY(CURDATE() - INTERVAL m.n MONTH)
+                    AND b.date_to >= DATE_FORMAT(CURDATE() - INTERVAL m.n MONTH, '%Y-%m-01'))
 ORDER BY r.provlocation_id, m.n DESC, k.grp;
