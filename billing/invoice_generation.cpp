@@ -18,9 +18,10 @@ namespace billing {
 namespace {
 
 const char* const kSubscriberColumns =
-    "SELECT subs.id, subs.name, subs.name2, cities.irsz, cities.name AS city, subs.kerulet, "
-    "streets.name AS street, streets.kozterulet_neve, streets.kozterulet_tipusa, subs.hsz, "
-    "subs.hazszam, subs.epulet, subs.lepcsohaz, subs.szint, subs.ajto, subs.hrsz, subs.adoszam, "
+    "SELECT subs.id, subs.name AS nev, subs.name2 AS nev1, cities.irsz, cities.name AS varos, "
+    "subs.kerulet, streets.name AS utca, streets.kozterulet_neve, streets.kozterulet_tipusa, "
+    "subs.hsz, NULLIF(subs.hazszam, 0) AS hazszam, subs.epulet, subs.lepcsohaz, subs.szint, "
+    "subs.ajto, subs.hrsz, subs.adoszam, "
     "subs.groupMemberTaxNumber, subs.communityVatNumber, subs.tipus, subs.fizmod, "
     "subs.szla_kezbesites, subs.email FROM subs ";
 
@@ -28,24 +29,7 @@ InvoiceSubscriber subscriberOf(const data::Row& r) {
     auto t = [&](const char* n) { return r.FieldGet(n).trimmed(); };
     InvoiceSubscriber s;
     s.id = r.FieldGet("id").toInt();
-    Customer& k = s.customer;
-    k.nev = t("name");
-    k.nev1 = t("name2");
-    k.irsz = t("irsz");
-    k.varos = t("city");
-    k.kerulet = t("kerulet");
-    k.utca = t("street");
-    k.hsz = t("hsz");
-    k.kozterulet_neve = t("kozterulet_neve");
-    k.kozterulet_tipusa = t("kozterulet_tipusa");
-    const long long hazszam = r.FieldGet("hazszam").toInt();
-    k.hazszam = hazszam ? std::to_string(hazszam) : "";
-    k.epulet = t("epulet");
-    k.lepcsohaz = t("lepcsohaz");
-    k.szint = t("szint");
-    k.ajto = t("ajto");
-    k.hrsz = t("hrsz");
-    k.adoszam = t("adoszam");
+    s.customer = customerOf(r, true);
     s.tipus = t("tipus");
     s.fizmod = t("fizmod");
     s.kezbesites = t("szla_kezbesites");

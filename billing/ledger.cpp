@@ -145,29 +145,6 @@ const char* kLineColumns =
     "hrsz, adoszam, create_user, comment, ceg_bankszla, NavLineNatureIndicator, NavLineNumber, "
     "NavLineNumberReference, PrintVersion, nyomtatva, kerekites, db_time";
 
-Customer customerOf(const data::Row& r, bool lineColumns) {
-    auto t = [&](const char* n) { return r.FieldGet(n).trimmed(); };
-    Customer k;
-    k.nev = t("nev");
-    k.nev1 = t("nev1");
-    k.irsz = t("irsz");
-    k.varos = t("varos");
-    if (lineColumns) {
-        k.kerulet = t("kerulet");
-        k.utca = t("utca");
-        k.hsz = t("hsz");
-    }
-    k.kozterulet_neve = t("kozterulet_neve");
-    k.kozterulet_tipusa = t("kozterulet_tipusa");
-    k.hazszam = t("hazszam");
-    k.epulet = t("epulet");
-    k.lepcsohaz = t("lepcsohaz");
-    k.szint = t("szint");
-    k.ajto = t("ajto");
-    k.hrsz = t("hrsz");
-    k.adoszam = t("adoszam");
-    return k;
-}
 
 LedgerLine lineOf(const data::Row& r) {
     auto t = [&](const char* n) { return r.FieldGet(n).trimmed(); };
@@ -254,6 +231,30 @@ std::string storeTotals(InvoiceHeader& h) {
 }
 
 }  // namespace
+
+Customer customerOf(const data::Row& r, bool lineColumns) {
+    auto t = [&](const char* n) { return r.FieldGet(n).trimmed(); };
+    Customer k;
+    k.nev = t("nev");
+    k.nev1 = t("nev1");
+    k.irsz = t("irsz");
+    k.varos = t("varos");
+    if (lineColumns) {
+        k.kerulet = t("kerulet");
+        k.utca = t("utca");
+        k.hsz = t("hsz");
+    }
+    k.kozterulet_neve = t("kozterulet_neve");
+    k.kozterulet_tipusa = t("kozterulet_tipusa");
+    k.hazszam = t("hazszam");
+    k.epulet = t("epulet");
+    k.lepcsohaz = t("lepcsohaz");
+    k.szint = t("szint");
+    k.ajto = t("ajto");
+    k.hrsz = t("hrsz");
+    k.adoszam = t("adoszam");
+    return k;
+}
 
 const char* ledgerTable(LedgerTable t) {
     return t == LedgerTable::Archive ? "invoices_archive" : "invoices";

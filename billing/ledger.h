@@ -59,6 +59,10 @@ struct Customer {
     bool operator==(const Customer&) const = default;
 };
 
+// The customer columns of a row named as in the ledger (nev, nev1, irsz, varos, ...); the
+// header has no kerulet/utca/hsz, so `lineColumns` says whether to read them.
+Customer customerOf(const data::Row& r, bool lineColumns);
+
 // One row of invoices / invoices_archive (any kind).
 struct LedgerLine {
     tlv::RowId id = 0;
