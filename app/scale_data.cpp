@@ -551,7 +551,8 @@ const Day kOpenEnd = dayOf(2050, 1, 1);
 
 class Generator {
   public:
-    Generator(data::Connection& link, const Options& o) : link_(link), o_(o) {}
+    Generator(data::Connection& link, const std::string& database, const Options& o)
+        : link_(link), database_(database), o_(o) {}
     std::string run();
     std::string setup();
 
@@ -565,6 +566,8 @@ class Generator {
         return false;
     }
     std::string readProducts();
+    bool deferIndexes(std::vector<std::pair<std::string, std::string>>& rebuild);
+    bool openSecondLink();
     void makeTowns();
     void makeStreets();
     void makeSubscribers();
@@ -573,7 +576,7 @@ class Generator {
     void writeRegisters(Sender& out);
     void writePlaces(Sender& out);
     void writeDevices(Sender& out);
-    void writeLedger(Sender& out);
+    void writeLedger(Sender& out, Sender& archive);
     void writeSubscribers(Sender& out);
     void customerSnapshots(Subscriber& s);
     int addItem(Location& l, int product, Day from, Day to, int db = 1, int eft = 0,
@@ -583,6 +586,9 @@ class Generator {
     }
 
     data::Connection& link_;
+    data::Connection second_;
+    bool haveSecond_ = false;
+    std::string database_;
     Options o_;
     std::string error_;
     int n_ = 0;
@@ -1192,7 +1198,7 @@ PaymentKind paymentKind(const std::string& fizmod) {
     return {"SCSEKK", "SÁRGA CSEKK"};
 }
 
-void Generator::writeLedger(Sender& out) {
+void Generator::writeLedger(Sender& out, Sender& archive) {
     Random rnd(o_.seed, kLedger);
     const std::string lineColumns =
         "id, sub_id, provlocation_id, product_id, cikk, biz, datum, db, ft, afa, megj, sztelj, "
@@ -1203,9 +1209,9 @@ void Generator::writeLedger(Sender& out) {
     const std::string paymentColumns =
         "id, sub_id, biz, datum, db, ft, megj, jel, tipus, storno, kerekites, create_user, "
         "db_time";
-    Table archiveLines(out, "invoices_archive", lineColumns);
+    Table archiveLines(archive, "invoices_archive", lineColumns);
     Table currentLines(out, "invoices", lineColumns);
-    Table archivePayments(out, "invoices_archive", paymentColumns);
+    Table archivePayments(archive, "invoices_archive", paymentColumns);
     Table currentPayments(out, "invoices", paymentColumns);
     Table headers(out, "invoiceheaders",
                   "id, sub_id, bizszam, megjegyzes, telj, kelt, fizhat, nev, nev1, irsz, varos, "
@@ -1459,22 +1465,43 @@ std::string Generator::run() {
     // Bulk load: no unique checks row by row (the generator makes the numbers distinct).
     if (!exec("SET SESSION unique_checks = 0") || !exec("SET SESSION foreign_key_checks = 0"))
         return error_;
+    std::vector<std::pair<std::string, std::string>> rebuild;
+    if (!deferIndexes(rebuild)) return error_;
+    haveSecond_ = openSecondLink();
     std::string sent;
     {
         Sender out(link_);
+        std::optional<Sender> second;
+        if (haveSecond_) second.emplace(second_);
         progress("Települések és utcák", 0.05);
         writeRegisters(out);
         progress("Szolgáltatási helyek és díjtételek", 0.07);
         writePlaces(out);
         progress("Eszközök, telefonszámok és telefonforgalom", 0.11);
         writeDevices(out);
-        writeLedger(out);
+        writeLedger(out, second ? *second : out);
         progress("Előfizetők", 0.95);
         writeSubscribers(out);
         sent = out.drain();
-        out.finish();
+        if (sent.empty() && second) sent = second->drain();
     }
     if (!sent.empty()) return sent;
+    // The archive's indexes on the second link while the first builds the others.
+    progress("Indexek", 0.96);
+    std::string archiveError;
+    std::thread archive;
+    for (const auto& [table, sql] : rebuild) {
+        if (haveSecond_ && table == "invoices_archive") {
+            archive = std::thread([&, sql = sql] {
+                if (!second_.exec(sql)) archiveError = second_.errorText();
+            });
+            continue;
+        }
+        if (!exec(sql)) break;
+    }
+    if (archive.joinable()) archive.join();
+    if (!error_.empty()) return error_;
+    if (!archiveError.empty()) return archiveError;
     if (!exec("SET SESSION unique_checks = 1") || !exec("SET SESSION foreign_key_checks = 1"))
         return error_;
     // The counters stand at the last numbers used.
@@ -1489,6 +1516,49 @@ std::string Generator::run() {
     if (!exec("ANALYZE TABLE " + tables)) return error_;
     progress("Kész", 1.0);
     return "";
+}
+
+// The secondary indexes of the ledger tables are built once after the load (a sorted
+// build, several times faster than growing them row by row). The definitions are read from
+// the tables themselves, so afterwards the tables have exactly what the migrations made.
+bool Generator::deferIndexes(std::vector<std::pair<std::string, std::string>>& rebuild) {
+    for (const char* table : {"invoices", "invoices_archive", "invoiceheaders"}) {
+        auto r = link_.query(std::string("SHOW INDEX FROM ") + table);
+        if (!r) {
+            error_ = link_.errorText();
+            return false;
+        }
+        // Key_name, Non_unique, Column_name, Sub_part; rows come in the table's own order.
+        std::vector<std::string> order;
+        std::map<std::string, std::string> columns;
+        std::map<std::string, bool> unique;
+        for (const auto& row : r->rows) {
+            const std::string name = row[2].value_or("");
+            if (name == "PRIMARY") continue;
+            if (!columns.count(name)) order.push_back(name);
+            std::string& c = columns[name];
+            c += (c.empty() ? "`" : ", `") + row[4].value_or("") + "`";
+            if (row[7]) c += "(" + *row[7] + ")";
+            unique[name] = row[1].value_or("1") == "0";
+        }
+        if (order.empty()) continue;
+        std::string drop, add;
+        for (const std::string& name : order) {
+            drop += (drop.empty() ? "" : ", ") + std::string("DROP INDEX `") + name + "`";
+            add += (add.empty() ? "" : ", ") + std::string(unique[name] ? "ADD UNIQUE INDEX `"
+                                                                         : "ADD INDEX `") +
+                   name + "` (" + columns[name] + ")";
+        }
+        if (!exec(std::string("ALTER TABLE ") + table + " " + drop)) return false;
+        rebuild.emplace_back(table, std::string("ALTER TABLE ") + table + " " + add);
+    }
+    return true;
+}
+
+bool Generator::openSecondLink() {
+    return o_.openLink && o_.openLink(second_) && second_.selectDatabase(database_) &&
+           second_.exec("SET SESSION unique_checks = 0") &&
+           second_.exec("SET SESSION foreign_key_checks = 0");
 }
 
 bool hasDatabase(data::Connection& link, const std::string& name) {
@@ -1572,7 +1642,7 @@ Outcome createScale(data::Connection& link, const std::string& database, const O
             out.error = "HIBA a törzsadatok betöltésekor: " + link.errorText();
             return out;
         }
-    Generator g(link, o);
+    Generator g(link, database, o);
     if (std::string e = g.run(); !e.empty()) {
         out.error = "HIBA az adatok betöltésekor: " + e;
         return out;

@@ -21,6 +21,9 @@ struct Options {
     // The program clock's day: the ledger runs to the month before it, the phone charges
     // belong to that month. Empty: tlv::Date::today().
     tlv::Date today;
+    // Opens one more link to the same server: the archived year is loaded on it beside the
+    // rest, so the server stores on two cores. Empty (or failing): everything on one link.
+    std::function<bool(data::Connection&)> openLink;
     // What is being loaded and how far the whole load is (0..1); empty: silent.
     std::function<void(const std::string& label, double done)> progress;
 };

@@ -218,6 +218,9 @@ int cmdCreateScale(Options o) {
     so.subscribers = static_cast<int>(*count);
     so.replace = o.replace;
     so.progress = showProgress;
+    so.openLink = [&o](data::Connection& link) {
+        return link.open(o.server, o.user, o.password, "", "tlv-db");
+    };
     const auto t0 = std::chrono::steady_clock::now();
     scale::Outcome out = scale::createScale(c, o.database, so);
     std::cerr << "\n";

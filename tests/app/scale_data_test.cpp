@@ -45,6 +45,9 @@ protected:
         o.subscribers = subscribers;
         o.replace = replace;
         o.today = kToday;
+        o.openLink = [&srv](data::Connection& c) {
+            return c.open(srv.server, srv.user, srv.password);
+        };
         return scale::createScale(link, dbName(which), o);
     }
     static bool open(data::Connection& c, const char* which) {
