@@ -753,7 +753,7 @@ void Generator::makeSubscribers() {
                                                      "citromail.hu", "tolnanet.hu"};
     static const std::vector<std::string> bankCodes = {"11700000", "10400000", "11600000",
                                                        "10700000", "50400000"};
-    const Day today = dayOf(thisMonth_ / 12, thisMonth_ % 12 + 1, 1);
+    const Day monthStart = firstOf(thisMonth_);
     subs_.resize(static_cast<size_t>(n_));
     for (int i = 1; i <= n_; ++i) {
         Subscriber& s = subs_[static_cast<size_t>(i - 1)];
@@ -837,10 +837,10 @@ void Generator::makeSubscribers() {
         if (rnd.chance(0.8))
             s.tel = "+36 " + rnd.pick(areas) + " " + std::to_string(rnd.between(100, 999)) + " " +
                     std::to_string(rnd.between(1000, 9999));
-        // The contract: a new subscriber ('U') signed in the last two months, anyone else
-        // at least a month before the ledger's last month.
+        // Signed: a new subscriber ('U') in the last two months, anyone else before the
+        // year the ledger ends in.
         if (s.aktiv == 'U')
-            s.szerzdat = today - chr::days(rnd.between(1, 60));
+            s.szerzdat = monthStart - chr::days(rnd.between(1, 60));
         else
             s.szerzdat = dayOf(rnd.between(1998, yearOf(lastMonth_) - 1), rnd.between(1, 12),
                                rnd.between(1, 28));
@@ -1364,8 +1364,9 @@ void Generator::writeLedger(Sender& out, Sender& archive) {
 
     const int months = lastMonth_ - firstMonth_ + 1;
     for (int month = firstMonth_; month <= lastMonth_; ++month) {
-        progress(std::string("Számlák és befizetések: ") + number(yearOf(month)) + ". " +
-                     kMonthNames[month % 12],
+        std::string label = "Számlák és befizetések: " + number(yearOf(month)) + "/";
+        appendPadded(label, month % 12 + 1, 2);
+        progress(label,
                  0.15 + 0.8 * (month - firstMonth_) / months);
         const Day created = firstOf(month) + chr::days(4);
         // The monthly run town by town; the periodic cycle every third month for three.

@@ -67,10 +67,13 @@ protected:
         }
         return out;
     }
+public:  // the checks, run one after the other on the same database
     void countsAndShares();
     void everyRowBelongsToItsSubscriberAndLocation();
     void headerTotalsAreTheSumsOfTheirLines();
     void ledgerEndsBeforeThisMonthAndCountersAreAboveEveryNumber();
+
+protected:
 
     data::Connection a;
 };
@@ -80,21 +83,17 @@ TEST_F(ScaleDatabase, ThousandSubscribersHoldTogether) {
     const scale::Outcome out = generate("a", 7, 1000);
     ASSERT_TRUE(out.ok()) << out.error;
     ASSERT_TRUE(open(a, "a"));
-    {
-        SCOPED_TRACE("counts and shares");
-        countsAndShares();
-    }
-    {
-        SCOPED_TRACE("every row belongs to its subscriber and location");
-        everyRowBelongsToItsSubscriberAndLocation();
-    }
-    {
-        SCOPED_TRACE("header totals");
-        headerTotalsAreTheSumsOfTheirLines();
-    }
-    {
-        SCOPED_TRACE("ledger end and counters");
-        ledgerEndsBeforeThisMonthAndCountersAreAboveEveryNumber();
+    const std::pair<const char*, void (ScaleDatabase::*)()> parts[] = {
+        {"counts and shares", &ScaleDatabase::countsAndShares},
+        {"every row belongs to its subscriber and location",
+         &ScaleDatabase::everyRowBelongsToItsSubscriberAndLocation},
+        {"header totals", &ScaleDatabase::headerTotalsAreTheSumsOfTheirLines},
+        {"ledger end and counters",
+         &ScaleDatabase::ledgerEndsBeforeThisMonthAndCountersAreAboveEveryNumber},
+    };
+    for (const auto& [what, check] : parts) {
+        SCOPED_TRACE(what);
+        (this->*check)();
     }
 }
 
