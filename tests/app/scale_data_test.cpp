@@ -67,6 +67,7 @@ protected:
         }
         return out;
     }
+
 public:  // the checks, run one after the other on the same database
     void countsAndShares();
     void everyRowBelongsToItsSubscriberAndLocation();
@@ -74,7 +75,6 @@ public:  // the checks, run one after the other on the same database
     void ledgerEndsBeforeThisMonthAndCountersAreAboveEveryNumber();
 
 protected:
-
     data::Connection a;
 };
 
