@@ -24,6 +24,7 @@
 
 #include "bench/bench_support.h"
 #include "billing/balance.h"
+#include "common/codepage.h"
 #include "subscribers/desk.h"
 
 namespace {
@@ -36,16 +37,6 @@ std::vector<std::string> column(const std::string& sql) {
     data::QueryResult r = data::SQL(sql);
     for (const data::Row& row : r.rows()) out.push_back(row.FieldGet(1).trimmed());
     return out;
-}
-
-// The first n characters (UTF-8 code points) of s.
-std::string prefix(const std::string& s, size_t n) {
-    size_t i = 0;
-    for (size_t chars = 0; i < s.size() && chars < n; ++chars) {
-        ++i;
-        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
-    }
-    return s.substr(0, i);
 }
 
 struct Samples {
@@ -86,29 +77,32 @@ std::vector<Case> casesOf(int filter, const Samples& s) {
                      static const char* st[] = {"A", "A", "A", "S", "M", "L", "U"};
                      f.state = st[std::uniform_int_distribution<int>(0, 6)(rng)];
                  }});
-    c.push_back({filter, "kód", [&s](SearchFields& f, std::mt19937& rng) { f.id = pick(s.ids, rng); }});
+    c.push_back(
+        {filter, "kód", [&s](SearchFields& f, std::mt19937& rng) { f.id = pick(s.ids, rng); }});
     for (size_t n : {1, 2, 3, 5})
         c.push_back({filter, "név " + std::to_string(n) + " betű",
-                     [&s, n](SearchFields& f, std::mt19937& rng) { f.name = prefix(pick(s.names, rng), n); }});
+                     [&s, n](SearchFields& f, std::mt19937& rng) {
+                         f.name = tlv::utf8Left(pick(s.names, rng), n);
+                     }});
     c.push_back({filter, "név teljes",
                  [&s](SearchFields& f, std::mt19937& rng) { f.name = pick(s.names, rng); }});
-    c.push_back({filter, "város 4 betű",
-                 [&s](SearchFields& f, std::mt19937& rng) { f.varos = prefix(pick(s.towns, rng), 4); }});
+    c.push_back({filter, "város 4 betű", [&s](SearchFields& f, std::mt19937& rng) {
+                     f.varos = tlv::utf8Left(pick(s.towns, rng), 4);
+                 }});
     c.push_back({filter, "város teljes",
                  [&s](SearchFields& f, std::mt19937& rng) { f.varos = pick(s.towns, rng); }});
-    c.push_back({filter, "utca 5 betű",
-                 [&s](SearchFields& f, std::mt19937& rng) { f.utca = prefix(pick(s.streets, rng), 5); }});
-    c.push_back({filter, "város + utca",
-                 [&s](SearchFields& f, std::mt19937& rng) {
+    c.push_back({filter, "utca 5 betű", [&s](SearchFields& f, std::mt19937& rng) {
+                     f.utca = tlv::utf8Left(pick(s.streets, rng), 5);
+                 }});
+    c.push_back({filter, "város + utca", [&s](SearchFields& f, std::mt19937& rng) {
                      f.varos = pick(s.towns, rng);
-                     f.utca = prefix(pick(s.streets, rng), 5);
+                     f.utca = tlv::utf8Left(pick(s.streets, rng), 5);
                  }});
     c.push_back({filter, "házszám", [](SearchFields& f, std::mt19937& rng) {
                      f.hsz = std::to_string(std::uniform_int_distribution<int>(1, 120)(rng));
                  }});
-    c.push_back({filter, "név 3 + város",
-                 [&s](SearchFields& f, std::mt19937& rng) {
-                     f.name = prefix(pick(s.names, rng), 3);
+    c.push_back({filter, "név 3 + város", [&s](SearchFields& f, std::mt19937& rng) {
+                     f.name = tlv::utf8Left(pick(s.names, rng), 3);
                      f.varos = pick(s.towns, rng);
                  }});
     if (subscribers::deskFilters()[filter - 1].kieg) {
@@ -124,8 +118,12 @@ std::vector<Case> casesOf(int filter, const Samples& s) {
                              case subscribers::kDeaktivaltTelefon:
                                  f.kieg = pick(s.phones, rng).substr(4, 3);
                                  break;
-                             case subscribers::kInternet: f.kieg = "Net"; break;
-                             default: f.kieg = "egyedi"; break;
+                             case subscribers::kInternet:
+                                 f.kieg = "Net";
+                                 break;
+                             default:
+                                 f.kieg = "egyedi";
+                                 break;
                          }
                      }});
     }
@@ -182,10 +180,10 @@ int main(int argc, char** argv) {
     subscribers::setBalanceTable([] { return billing::balanceTableSql(); });
 
     const Samples s = drawSamples();
-    std::printf("Ügyfélpult keresés, %s (%s előfizető), %d minta esetenként; ms\n", database.c_str(),
-                column("SELECT COUNT(*) FROM subs").at(0).c_str(), samples);
-    std::printf("%-36s %-16s %4s %6s %8s %8s %8s %9s %6s %6s %s\n", "szűrő", "mező", "n", "sor", "p50",
-                "p95", "max", "horgony95", "arány", "cél", "");
+    std::printf("Ügyfélpult keresés, %s (%s előfizető), %d minta esetenként; ms\n",
+                database.c_str(), column("SELECT COUNT(*) FROM subs").at(0).c_str(), samples);
+    std::printf("%-36s %-16s %4s %6s %8s %8s %8s %9s %6s %6s %s\n", "szűrő", "mező", "n", "sor",
+                "p50", "p95", "max", "horgony95", "arány", "cél", "");
     int over = 0;
     std::mt19937 rng(2026);
     for (int filter = 1; filter <= static_cast<int>(subscribers::deskFilters().size()); ++filter) {
@@ -242,11 +240,12 @@ int main(int argc, char** argv) {
             std::printf("%-36s %-16s %4zu %6ld %8.1f %8.1f %8.1f %9.1f %6.2f %6.0f %s%s\n",
                         filterName.c_str(), c.field.c_str(), ours.size(),
                         ours.empty() ? 0L : rows / static_cast<long>(ours.size()), p.p50, p.p95,
-                        p.max, q.p95, q.p95 > 0 ? p.p95 / q.p95 : 0.0, target,
-                        ok ? "OK" : "OVER", mismatch ? " (sorszám eltér!)" : "");
+                        p.max, q.p95, q.p95 > 0 ? p.p95 / q.p95 : 0.0, target, ok ? "OK" : "OVER",
+                        mismatch ? " (sorszám eltér!)" : "");
             std::fflush(stdout);
         }
     }
-    std::printf("Célon felül: %d eset. Csúcsmemória: %.1f MiB\n", over, bench::peakRssKb() / 1024.0);
+    std::printf("Célon felül: %d eset. Csúcsmemória: %.1f MiB\n", over,
+                bench::peakRssKb() / 1024.0);
     return 0;
 }
