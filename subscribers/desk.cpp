@@ -233,6 +233,13 @@ SearchPlan composeSearch(const SearchFields& in, const Shape& shape, bool* broad
                 " FROM provlocations provs LEFT JOIN subs ON subs.id = provs.sub_id"
                 " INNER JOIN cities ON cities.id = provs.city_id"
                 " INNER JOIN streets ON streets.id = provs.street_id";
+            // A typed state, id or name keeps only the locations of subscribers that match:
+            // those subscribers lead the join then, each with its own locations.
+            if (filter == kSzolgHely && (!f.state.empty() || !f.id.empty() || !f.name.empty()))
+                from =
+                    " FROM subs STRAIGHT_JOIN provlocations provs ON provs.sub_id = subs.id"
+                    " STRAIGHT_JOIN cities ON cities.id = provs.city_id"
+                    " STRAIGHT_JOIN streets ON streets.id = provs.street_id";
             if (filter == kKampany) {
                 extra = "campaigns.campaign_id";
                 from += " LEFT JOIN campaigns ON campaigns.sub_id = subs.id";
@@ -248,15 +255,15 @@ SearchPlan composeSearch(const SearchFields& in, const Shape& shape, bool* broad
             group = " GROUP BY subs.id";
             break;
         case kDijtetelNelkul:
-            // The running items of every subscriber counted in one grouped pass.
+            // Each subscriber's locations are looked up through their indexes, and only until
+            // the limit is reached (the list has no order of its own).
             from =
                 " FROM subs LEFT JOIN cities ON cities.id = subs.city_id"
-                " LEFT JOIN streets ON streets.id = subs.street_id"
-                " LEFT JOIN (SELECT provlocations.sub_id FROM rates"
-                " INNER JOIN provlocations ON provlocations.id = rates.provlocation_id"
-                " WHERE rates.kezdete <= CURDATE() AND rates.lej >= CURDATE()"
-                " GROUP BY provlocations.sub_id) running ON running.sub_id = subs.id";
-            cond = " AND running.sub_id IS NULL";
+                " LEFT JOIN streets ON streets.id = subs.street_id";
+            cond =
+                " AND NOT EXISTS (SELECT 1 FROM provlocations INNER JOIN rates"
+                " ON rates.provlocation_id = provlocations.id WHERE provlocations.sub_id = subs.id"
+                " AND rates.kezdete <= CURDATE() AND rates.lej >= CURDATE())";
             if (f.state.empty()) cond += " AND subs.aktiv = 'A'";
             order = "";
             break;
