@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bare_link.h"
 #include "bench/bench_support.h"
 #include "billing/balance.h"
 
@@ -44,20 +45,6 @@ long long minor(const char* s) {
     }
     for (int f = frac < 0 ? 0 : frac; f < 4; ++f) v *= 10;
     return neg ? -v : v;
-}
-
-std::shared_ptr<MYSQL> bareLink(const bench::Server& s, const std::string& database) {
-    std::shared_ptr<MYSQL> h(mysql_init(nullptr), mysql_close);
-    const size_t colon = s.address.rfind(':');
-    const std::string host = s.address.substr(0, colon);
-    const unsigned port = static_cast<unsigned>(std::stoul(s.address.substr(colon + 1)));
-    mysql_options(h.get(), MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    if (!mysql_real_connect(h.get(), host.c_str(), s.user.c_str(), s.password.c_str(),
-                            database.c_str(), port, nullptr, 0)) {
-        std::fprintf(stderr, "anchor: %s\n", mysql_error(h.get()));
-        return nullptr;
-    }
-    return h;
 }
 
 // The same sums by hand: valid invoice lines and payments of the current-year ledger per
@@ -89,7 +76,7 @@ int main(int argc, char** argv) {
     const bench::Server server = bench::serverFromEnvironment();
     const std::string database = bench::scaleDatabase();
     if (!bench::useDatabase(server, database)) return 1;
-    std::shared_ptr<MYSQL> link = bareLink(server, database);
+    std::shared_ptr<MYSQL> link = bench::bareLink(server, database);
     if (!link) return 1;
 
     double bestOurs = 1e9, bestAnchor = 1e9;

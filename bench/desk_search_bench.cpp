@@ -7,9 +7,10 @@
 // p95, the ratio of the p95s, the case against its target (p95 ≤ 50 ms; "Egyenlegek"
 // ≤ 300 ms) and the peak memory.
 //
-//   bench_desk_search [samples per case] [filter number]     (default 40, every filter)
+//   bench_desk_search [samples per case] [filter number] [seconds per case]
+//                                          (default 40, every filter (0), 20 s)
 //
-// A case slower than its budget (20 s) stops early, after at least 6 samples (column n).
+// A case slower than its budget stops early, after at least 6 samples (column n).
 //
 // The server comes from TLV_TEST_DB_HOST/PORT/USER/PASSWORD, the database from TLV_SCALE_DB
 // (tlv-db create-scale makes it). Nothing is written.
@@ -22,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bare_link.h"
 #include "bench/bench_support.h"
 #include "billing/balance.h"
 #include "common/codepage.h"
@@ -130,20 +132,6 @@ std::vector<Case> casesOf(int filter, const Samples& s) {
     return c;
 }
 
-std::shared_ptr<MYSQL> bareLink(const bench::Server& s, const std::string& database) {
-    std::shared_ptr<MYSQL> h(mysql_init(nullptr), mysql_close);
-    const size_t colon = s.address.rfind(':');
-    const std::string host = s.address.substr(0, colon);
-    const unsigned port = static_cast<unsigned>(std::stoul(s.address.substr(colon + 1)));
-    mysql_options(h.get(), MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    if (!mysql_real_connect(h.get(), host.c_str(), s.user.c_str(), s.password.c_str(),
-                            database.c_str(), port, nullptr, 0)) {
-        std::fprintf(stderr, "anchor: %s\n", mysql_error(h.get()));
-        return nullptr;
-    }
-    return h;
-}
-
 // The anchor: the statement sent and every row fetched with the C API; the row count.
 long bare(MYSQL* h, const std::string& sql) {
     if (mysql_real_query(h, sql.data(), sql.size()) != 0) {
@@ -160,7 +148,6 @@ long bare(MYSQL* h, const std::string& sql) {
 }
 
 constexpr int kMinSamples = 6;
-constexpr double kCaseBudget = 20;  // seconds
 
 double ms(bench::Clock::time_point t0) {
     return bench::secondsSince(t0) * 1000.0;
@@ -171,10 +158,11 @@ double ms(bench::Clock::time_point t0) {
 int main(int argc, char** argv) {
     const int samples = argc > 1 ? std::max(5, std::atoi(argv[1])) : 40;
     const int only = argc > 2 ? std::atoi(argv[2]) : 0;
+    const double caseBudget = argc > 3 ? std::atof(argv[3]) : 20;
     const bench::Server server = bench::serverFromEnvironment();
     const std::string database = bench::scaleDatabase();
     if (!bench::useDatabase(server, database)) return 1;
-    std::shared_ptr<MYSQL> link = bareLink(server, database);
+    std::shared_ptr<MYSQL> link = bench::bareLink(server, database);
     if (!link) return 1;
     // As the program installs it at start-up.
     subscribers::setBalanceTable([] { return billing::balanceTableSql(); });
@@ -200,8 +188,8 @@ int main(int argc, char** argv) {
             bool mismatch = false;
             const auto caseStart = bench::Clock::now();
             for (int i = 0; i < samples; ++i) {
-                // A slow case stops after kCaseBudget with at least kMinSamples.
-                if (i >= kMinSamples && bench::secondsSince(caseStart) > kCaseBudget) break;
+                // A slow case stops after the budget with at least kMinSamples.
+                if (i >= kMinSamples && bench::secondsSince(caseStart) > caseBudget) break;
                 SearchFields f;
                 f.filter = filter;
                 c.make(f, rng);
