@@ -110,22 +110,17 @@ struct Shape {
     std::optional<std::string> nameCeiling;
 };
 
-// Whether a probe may find the list's last name by walking the name index: the search is
-// ordered by name, its rows are whole subscribers' rows (nothing grouped, no Kieg: that needs
-// every balance or narrows to a few), and nothing but a state or a name's first letter
-// narrows it. The probe gives up after kProbeRowsPerLine rows read per line of the limit:
-// then the search matches few subscribers and reading them all is cheap.
+// Whether a probe may find the list's last name by walking the name index: the search keeps
+// most subscribers (all of them, the active ones or their balances; no other state, no Kieg,
+// at most a name's first letter) and is ordered by name. The probe gives up after
+// kProbeRowsPerLine rows read per line of the limit: then the search matches few subscribers
+// and reading them all is cheap.
 constexpr long long kProbeRowsPerLine = 10;
 bool broadSearch(const SearchFields& f, int filter) {
-    if (!f.id.empty() || !f.hsz.empty() || !f.varos.empty() || !f.utca.empty() ||
-        !f.kieg.empty() || tlv::utf8Length(f.name) > 1)
-        return false;
-    switch (filter) {
-        case kOsszes: case kAktiv: case kSzuneteltet: case kMegszunt: case kLetiltott:
-        case kUj: case kKezi: case kIdoszakos: case kTelefonos: case kDeaktivaltTelefon:
-        case kInternet: case kEgyenlegek: return true;
-        default: return false;  // grouped, by location, by date, or unordered
-    }
+    if (filter != kOsszes && filter != kAktiv && filter != kEgyenlegek) return false;
+    if (!f.state.empty() && f.state != "A") return false;
+    return f.id.empty() && f.hsz.empty() && f.varos.empty() && f.utca.empty() && f.kieg.empty() &&
+           tlv::utf8Length(f.name) <= 1;
 }
 
 SearchPlan composeSearch(const SearchFields& in, const Shape& shape, bool* broad = nullptr);
