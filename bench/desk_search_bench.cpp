@@ -139,6 +139,10 @@ long bare(MYSQL* h, const std::string& sql) {
         return -1;
     }
     MYSQL_RES* res = mysql_store_result(h);
+    if (!res && mysql_errno(h) != 0) {
+        std::fprintf(stderr, "anchor: %s\n", mysql_error(h));
+        return -1;
+    }
     long n = 0;
     if (res) {
         while (mysql_fetch_row(res)) ++n;
