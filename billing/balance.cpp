@@ -25,8 +25,23 @@ std::string balanceSelect(const std::string& ledgerExtra, const std::string& sub
            ledgerSums(ledgerExtra) + ") l ON l.sub_id = subs.id" + subsWhere;
 }
 
-std::string dateLimit(const std::optional<tlv::Date>& upTo) {
-    return upTo ? data::sqlf(" AND datum <= ?", *upTo).str() : std::string();
+std::string dateLimit(const std::optional<tlv::Date>& upTo, const char* column = "datum") {
+    return upTo ? data::sqlf(std::string(" AND ") + column + " <= ?", *upTo).str()
+                : std::string();
+}
+
+// The same figures per subscriber, grouped by the subscriber: a statement that joins on it
+// and reaches only some subscribers (the desk's lists) has only their ledger rows read,
+// through the index, instead of the whole year's.
+std::string joinableBalanceSelect(const std::string& ledgerExtra) {
+    const std::string szamlazott = "COALESCE(SUM(IF(i.jel = 'S', i.db * i.ft, 0)), 0)";
+    const std::string befizetett = "COALESCE(SUM(IF(i.jel = 'B', i.ft, 0)), 0)";
+    return "SELECT subs.id AS sub_id, MAX(subs.nyitoft) AS nyito, " + szamlazott +
+           " AS szamlazott, " + befizetett + " AS befizetett, MAX(subs.nyitoft) + " +
+           befizetett + " - " + szamlazott +
+           " AS egyenleg FROM subs LEFT JOIN invoices i ON i.sub_id = subs.id "
+           "AND i.jel IN ('S', 'B') AND i." +
+           kValidRowSql + ledgerExtra + " GROUP BY subs.id";
 }
 
 Balance fromRow(const data::Row& r) {
@@ -59,11 +74,12 @@ std::optional<Balance> EGYENLEG(tlv::RowId subId, std::optional<tlv::Date> upTo)
 }
 
 std::string balanceTableSql(std::optional<tlv::Date> upTo) {
-    return balanceSelect(dateLimit(upTo), "");
+    return joinableBalanceSelect(dateLimit(upTo, "i.datum"));
 }
 
 std::optional<std::map<tlv::RowId, Balance>> allBalances(std::optional<tlv::Date> upTo) {
-    data::QueryResult r = data::SQL(balanceTableSql(upTo));
+    // Every subscriber: one pass over the year's ledger index, grouped, is the cheapest.
+    data::QueryResult r = data::SQL(balanceSelect(dateLimit(upTo), ""));
     if (r.NetErr()) return std::nullopt;
     std::map<tlv::RowId, Balance> out;
     for (const data::Row& row : r.rows()) out[row.FieldGet("sub_id").toInt()] = fromRow(row);

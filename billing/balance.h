@@ -39,6 +39,8 @@ std::optional<Balance> EGYENLEG(tlv::RowId subId, std::optional<tlv::Date> upTo 
 
 // The grouped balance of every subscriber as SQL text to join on: columns sub_id, nyito,
 // szamlazott, befizetett, egyenleg, one row per subscriber (those without ledger rows too).
+// Grouped by the subscriber, so a statement that reaches a few subscribers reads only their
+// ledger rows; allBalances reads the whole year in one grouped pass instead.
 //   SELECT s.name, b.egyenleg FROM subs s JOIN (<balanceTableSql()>) b ON b.sub_id = s.id
 // The date, when given, is bound as a quoted literal.
 std::string balanceTableSql(std::optional<tlv::Date> upTo = std::nullopt);

@@ -1,8 +1,12 @@
 #include "subscribers/desk.h"
 
+#include <algorithm>
+#include <limits>
 #include <map>
+#include <optional>
 
 #include "common/clock.h"
+#include "common/codepage.h"
 #include "common/logs.h"
 #include "common/subscriber_codes.h"
 #include "common/text.h"
@@ -97,7 +101,39 @@ bool filterAvailable(int filter) {
     return true;
 }
 
+namespace {
+
+// How one search statement is shaped: the list itself, or its probe (the name of the
+// limit-th row in name order), and the name the list stops at.
+struct Shape {
+    bool probe = false;
+    std::optional<std::string> nameCeiling;
+};
+
+// Whether a probe may find the list's last name by walking the name index: the search keeps
+// most subscribers (all of them, the active ones or their balances; no other state, no Kieg,
+// at most a name's first letter) and is ordered by name. The probe gives up after
+// kProbeRowsPerLine rows read per line of the limit: then the search matches few subscribers
+// and reading them all is cheap.
+constexpr long long kProbeRowsPerLine = 10;
+bool broadSearch(const SearchFields& f, int filter) {
+    if (filter != kOsszes && filter != kAktiv && filter != kEgyenlegek) return false;
+    if (!f.state.empty() && f.state != "A") return false;
+    return f.id.empty() && f.hsz.empty() && f.varos.empty() && f.utca.empty() && f.kieg.empty() &&
+           tlv::utf8Length(f.name) <= 1;
+}
+
+SearchPlan composeSearch(const SearchFields& in, const Shape& shape, bool* broad = nullptr);
+
+}  // namespace
+
 SearchPlan searchPlan(const SearchFields& in) {
+    return composeSearch(in, {});
+}
+
+namespace {
+
+SearchPlan composeSearch(const SearchFields& in, const Shape& shape, bool* broad) {
     SearchPlan plan;
     SearchFields f = in;
     for (std::string* s : {&f.state, &f.id, &f.name, &f.varos, &f.utca, &f.hsz, &f.kieg, &f.limit})
@@ -128,9 +164,20 @@ SearchPlan searchPlan(const SearchFields& in) {
     std::string status = "subs.AKTIV";
     std::string hszColumn = byLocation ? "provs.HSZ" : "subs.HSZ";
     std::string extra = f.payModes ? "CONCAT(subs.fizmod, ', ', subs.szla_kezbesites)" : "''";
-    std::string from =
-        " FROM subs INNER JOIN cities ON cities.id = subs.city_id"
-        " INNER JOIN streets ON streets.id = subs.street_id";
+    if (broad) *broad = broadSearch(f, filter);
+    // The join order is set by what was typed: the towns it names lead, else the subscribers
+    // (the optimizer would walk the subscribers street by street through an index, which
+    // costs more than reading them once); a street alone is left to the optimizer.
+    std::string from;
+    if (!f.varos.empty())
+        from = " FROM cities STRAIGHT_JOIN subs ON cities.id = subs.city_id"
+               " INNER JOIN streets ON streets.id = subs.street_id";
+    else if (!f.utca.empty())
+        from = " FROM subs INNER JOIN cities ON cities.id = subs.city_id"
+               " INNER JOIN streets ON streets.id = subs.street_id";
+    else
+        from = " FROM subs STRAIGHT_JOIN cities ON cities.id = subs.city_id"
+               " STRAIGHT_JOIN streets ON streets.id = subs.street_id";
     std::string cond, group, order = kOrder;
     switch (filter) {
         case kAktiv: cond = " AND subs.AKTIV = 'A'"; break;
@@ -157,7 +204,10 @@ SearchPlan searchPlan(const SearchFields& in) {
             // One grouped statement over the ledger; a subscriber without ledger rows has
             // its opening balance as its balance, so one who never paid is a debtor too.
             extra = "bal.egyenleg";
-            from += " INNER JOIN (" + balanceTable()() + ") bal ON bal.sub_id = subs.id";
+            // Every subscriber has its balance row: without a limit on it, the probe for
+            // the list's last name needs no balance.
+            if (!shape.probe)
+                from += " INNER JOIN (" + balanceTable()() + ") bal ON bal.sub_id = subs.id";
             break;
         case kLezaratlanHibajegy:
             extra = "events.DATUM";
@@ -178,6 +228,13 @@ SearchPlan searchPlan(const SearchFields& in) {
                 " FROM provlocations provs LEFT JOIN subs ON subs.id = provs.sub_id"
                 " INNER JOIN cities ON cities.id = provs.city_id"
                 " INNER JOIN streets ON streets.id = provs.street_id";
+            // A typed state, id or name keeps only the locations of subscribers that match:
+            // those subscribers lead the join then, each with its own locations.
+            if (filter == kSzolgHely && (!f.state.empty() || !f.id.empty() || !f.name.empty()))
+                from =
+                    " FROM subs STRAIGHT_JOIN provlocations provs ON provs.sub_id = subs.id"
+                    " STRAIGHT_JOIN cities ON cities.id = provs.city_id"
+                    " STRAIGHT_JOIN streets ON streets.id = provs.street_id";
             if (filter == kKampany) {
                 extra = "campaigns.campaign_id";
                 from += " LEFT JOIN campaigns ON campaigns.sub_id = subs.id";
@@ -193,30 +250,33 @@ SearchPlan searchPlan(const SearchFields& in) {
             group = " GROUP BY subs.id";
             break;
         case kDijtetelNelkul:
-            // The running items of every subscriber counted in one grouped pass.
+            // Each subscriber's locations are looked up through their indexes, and only until
+            // the limit is reached (the list has no order of its own).
             from =
                 " FROM subs LEFT JOIN cities ON cities.id = subs.city_id"
-                " LEFT JOIN streets ON streets.id = subs.street_id"
-                " LEFT JOIN (SELECT provlocations.sub_id FROM rates"
-                " INNER JOIN provlocations ON provlocations.id = rates.provlocation_id"
-                " WHERE rates.kezdete <= CURDATE() AND rates.lej >= CURDATE()"
-                " GROUP BY provlocations.sub_id) running ON running.sub_id = subs.id";
-            cond = " AND running.sub_id IS NULL";
+                " LEFT JOIN streets ON streets.id = subs.street_id";
+            cond =
+                " AND NOT EXISTS (SELECT 1 FROM provlocations INNER JOIN rates"
+                " ON rates.provlocation_id = provlocations.id WHERE provlocations.sub_id = subs.id"
+                " AND rates.kezdete <= CURDATE() AND rates.lej >= CURDATE())";
             if (f.state.empty()) cond += " AND subs.aktiv = 'A'";
             order = "";
             break;
         default: break;
     }
 
-    data::Stmt s("SELECT " + status + " AS status, subs.id AS id, subs.name AS name, " +
-                 "cities.name AS varos, streets.name AS utca, " + hszColumn + " AS hsz, " + extra +
-                 " AS kieg, subs.billing_cycle AS billing_cycle" + from + " WHERE 1=1 ");
+    data::Stmt s(shape.probe ? "SELECT subs.name AS name" + from + " WHERE 1=1 "
+                             : "SELECT " + status + " AS status, subs.id AS id, subs.name AS name, " +
+                                   "cities.name AS varos, streets.name AS utca, " + hszColumn +
+                                   " AS hsz, " + extra + " AS kieg, subs.billing_cycle AS " +
+                                   "billing_cycle" + from + " WHERE 1=1 ");
     if (!f.state.empty()) s.add(" AND subs.AKTIV = ?", f.state);
     if (!f.id.empty()) s.add(" AND subs.Id = ?", std::stoll(f.id));
     if (!f.name.empty()) s.add(" AND subs.Name LIKE ?", registers::contains(f.name));
     if (!f.varos.empty()) s.add(" AND cities.name LIKE ?", registers::contains(f.varos));
     if (!f.utca.empty()) s.add(" AND streets.name LIKE ?", registers::contains(f.utca));
     if (!f.hsz.empty()) s.add(" AND " + hszColumn + " LIKE ?", registers::startsWith(f.hsz));
+    if (shape.nameCeiling) s.add(" AND subs.name <= ?", *shape.nameCeiling);
     s.add(cond);
     s.add(group);
     if (!f.kieg.empty()) {
@@ -225,12 +285,21 @@ SearchPlan searchPlan(const SearchFields& in) {
         else if (deskFilters()[filter - 1].kieg)
             s.add(" HAVING kieg LIKE ?", registers::contains(f.kieg));
     }
-    s.add(order);
-    s.add(" LIMIT ?", std::stoll(f.limit));
+    if (shape.probe) {
+        const long long limit = std::stoll(f.limit);
+        const long long most = std::numeric_limits<long long>::max() / kProbeRowsPerLine;
+        s.add(" ORDER BY subs.name LIMIT ?, 1 ROWS EXAMINED ?", limit - 1,
+              std::min(limit, most) * kProbeRowsPerLine);
+    } else {
+        s.add(order);
+        s.add(" LIMIT ?", std::stoll(f.limit));
+    }
     plan.kind = SearchPlan::Kind::Run;
     plan.statement = s.statement();
     return plan;
 }
+
+}  // namespace
 
 tlv::Rgb tintColour(DeskRow::Tint t) {
     switch (t) {
@@ -266,14 +335,31 @@ DeskRow deskRow(const data::Row& r) {
 
 SearchOutcome runSearch(const SearchFields& f) {
     SearchOutcome out;
-    SearchPlan plan = searchPlan(f);
+    bool broad = false;
+    const SearchPlan plan = composeSearch(f, {}, &broad);
     if (plan.kind == SearchPlan::Kind::Invalid) out.problem = plan.problem;
     if (plan.kind != SearchPlan::Kind::Run) return out;
     if (!filterAvailable(f.filter)) {
         out.problem = "Ez a szűrés ezen az adatbázison nem érhető el.";
         return out;
     }
-    data::QueryResult r = data::SQL(plan.statement);
+    data::Statement statement = plan.statement;
+    if (broad) {
+        // A broad search sorts only the rows up to the limit-th name (the probe walks the
+        // name index and stops there) instead of every subscriber it matches. Rows of the
+        // same name all stay in, so the list is the same. A probe that gave up returns no
+        // row (the rows it returns are whole and in name order, so a name it does return is
+        // never below the true one).
+        data::QueryResult p = data::SQL(composeSearch(f, {true, std::nullopt}).statement);
+        if (!p.NetErr() && p.LastRec() == 1) {
+            std::string last = p.FieldGet("name").str();
+            // The data layer fills text to the column width; trailing blanks never count
+            // in the comparison.
+            last.erase(last.find_last_not_of(' ') + 1);
+            statement = composeSearch(f, {false, last}).statement;
+        }
+    }
+    data::QueryResult r = data::SQL(statement);
     out.ran = true;
     if (r.NetErr()) {
         out.failed = true;

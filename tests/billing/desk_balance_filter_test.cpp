@@ -54,6 +54,12 @@ TEST_F(DeskBalanceFilter, BelowTheBoundIncludingThoseWhoNeverPaid) {
 
     f.kieg = "";
     EXPECT_EQ(runSearch(f).rows.size(), 6u);
+    // With a limit, the list stops at the limit-th name and still carries every balance.
+    f.limit = "3";
+    got.clear();
+    for (const DeskRow& r : runSearch(f).rows) got.push_back(r.kod + ":" + r.kieg);
+    EXPECT_EQ(got, (V{"1:-8000", "6:-5000", "4:-5501"}));
+    f.limit = "300";
     f.kieg = "-";
     EXPECT_FALSE(runSearch(f).ran);
     EXPECT_TRUE(filterAvailable(kEgyenlegek));

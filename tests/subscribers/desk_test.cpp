@@ -123,6 +123,45 @@ TEST_F(Desk, EachSearchFieldAddsItsBoundPredicate) {
     }
 }
 
+// A broad search first finds the limit-th name and then sorts only the names up to it: the
+// list must be what the whole statement gives, namesakes at the cut (in any letter case)
+// included, for every limit.
+TEST_F(Desk, ABroadSearchListsWhatTheWholeStatementLists) {
+    ASSERT_FALSE(data::SQL("INSERT INTO subs (id, name, aktiv, city_id, street_id, hsz) VALUES "
+                           "(14, 'Kiss Anna', 'A', 2, 2, '1'), (15, 'KISS ANNA', 'A', 1, 2, '2'), "
+                           "(16, 'Ács Ede', 'A', 2, 1, '7'), (17, 'Kiss Anna', 'S', 1, 1, '3')")
+                     .NetErr());
+    ASSERT_FALSE(data::SQL("INSERT INTO phones (id, telszam, sub_id, status) VALUES "
+                           "(58, '74411555', 14, '1'), (59, '74411666', 15, '1')")
+                     .NetErr());
+    auto shown = [](const std::vector<DeskRow>& rows) {
+        V v;
+        for (const DeskRow& r : rows)
+            v.push_back(r.kod + "|" + r.nev + "|" + r.varos + "|" + r.utca + "|" + r.hsz + "|" +
+                        r.kieg);
+        return v;
+    };
+    for (int filter : {int(kOsszes), int(kAktiv), int(kTelefonos)})
+        for (const char* state : {"", "A"})
+            for (const char* name : {"", "k", "A"})
+                for (int limit = 1; limit <= 9; ++limit) {
+                    SearchFields f;
+                    f.filter = filter;
+                    f.state = state;
+                    f.name = name;
+                    f.limit = std::to_string(limit);
+                    data::QueryResult whole = data::SQL(searchPlan(f).statement);
+                    ASSERT_FALSE(whole.NetErr()) << whole.Error();
+                    std::vector<DeskRow> want;
+                    for (const data::Row& row : whole.rows()) want.push_back(deskRow(row));
+                    const SearchOutcome o = runSearch(f);
+                    ASSERT_TRUE(o.ran && !o.failed) << o.error;
+                    EXPECT_EQ(shown(o.rows), shown(want))
+                        << "filter " << filter << " state '" << state << "' name '" << name
+                        << "' limit " << limit;
+                }
+}
+
 TEST_F(Desk, NothingRunsForALoneMinusALimitOfZeroOrAWordInANumberField) {
     struct Case {
         void (*set)(SearchFields&);
