@@ -1,11 +1,14 @@
-// tlv-db: the operator's tool for the database: migrate, status, create-demo.
+// tlv-db: the operator's tool for the database: migrate, status, create-demo, create-scale.
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 
+#include "app/scale_data.h"
 #include "common/hashing.h"
 #include "common/session.h"
 #include "common/workdir.h"
@@ -23,6 +26,9 @@ struct Options {
     std::string password;
     std::string database;
     std::string command;
+    // create-scale
+    std::string seed = "1", subscribers = "50000";
+    bool replace = false;
 };
 
 std::string env(const char* name, const std::string& fallback = "") {
@@ -33,6 +39,7 @@ std::string env(const char* name, const std::string& fallback = "") {
 int usage() {
     std::cerr << "Használat: tlv-db [--server HOST[:PORT]] [--user NÉV] [--database ADATBÁZIS] "
                  "migrate|status|create-demo|add-server\n"
+                 "       tlv-db [...] create-scale [--seed N] [--subscribers N] [--replace]\n"
                  "A jelszót a TLV_DB_PASSWORD környezeti változó adja.\n";
     return 2;
 }
@@ -166,6 +173,71 @@ int cmdCreateDemo(Options o) {
     return 0;
 }
 
+// A whole number in [lo, hi] from the command line, or nullopt.
+std::optional<long long> wholeNumber(const std::string& s, long long lo, long long hi) {
+    if (s.empty() || s.size() > 18 || s.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const long long v = std::stoll(s);
+    if (v < lo || v > hi) return std::nullopt;
+    return v;
+}
+
+// The load's progress on one line of stderr, rewritten in place.
+void showProgress(const std::string& label, double done) {
+    static std::string last;
+    const int percent = static_cast<int>(done * 100 + 0.5);
+    const int width = 30, filled = static_cast<int>(done * width + 0.5);
+    std::string line = "\r[" + std::string(static_cast<size_t>(filled), '#') +
+                       std::string(static_cast<size_t>(width - filled), '.') + "] " +
+                       (percent < 10 ? "  " : percent < 100 ? " " : "") + std::to_string(percent) +
+                       " %  " + label;
+    if (line == last) return;
+    // Blanks over the end of a longer earlier line.
+    const size_t shown = last.size();
+    last = line;
+    if (line.size() < shown) line += std::string(shown - line.size(), ' ');
+    std::cerr << line << std::flush;
+}
+
+int cmdCreateScale(Options o) {
+    if (o.database.empty()) o.database = "telvario_scale";
+    const auto seed = wholeNumber(o.seed, 0, 999999999999999999LL);
+    const auto count = wholeNumber(o.subscribers, scale::kMinSubscribers, scale::kMaxSubscribers);
+    if (!seed || !count) {
+        std::cerr << (!seed ? "A --seed egy nemnegatív egész szám."
+                            : "A --subscribers " + std::to_string(scale::kMinSubscribers) + " és " +
+                                  std::to_string(scale::kMaxSubscribers) +
+                                  " közötti egész szám.")
+                  << "\n";
+        return 2;
+    }
+    data::Connection c;
+    if (!openServer(c, o, "")) return 1;
+    scale::Options so;
+    so.seed = static_cast<std::uint64_t>(*seed);
+    so.subscribers = static_cast<int>(*count);
+    so.replace = o.replace;
+    so.progress = showProgress;
+    so.openLink = [&o](data::Connection& link) {
+        return link.open(o.server, o.user, o.password, "", "tlv-db");
+    };
+    const auto t0 = std::chrono::steady_clock::now();
+    scale::Outcome out = scale::createScale(c, o.database, so);
+    std::cerr << "\n";
+    if (!out.ok()) {
+        std::cerr << out.error << "\n";
+        return out.refused ? 3 : 1;
+    }
+    const double secs =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::cout << "A(z) " << o.database << " adatbázis elkészült (mag: " << so.seed << ", "
+              << so.subscribers << " előfizető) " << static_cast<long long>(secs + 0.5)
+              << " másodperc alatt.\n";
+    for (const auto& [table, rows] : out.counts)
+        std::cout << "  " << table << ": " << rows << " sor\n";
+    return 0;
+}
+
 }  // namespace
 
 // Adds a server-list entry for a database unless one names it already.
@@ -202,6 +274,12 @@ int main(int argc, char** argv) {
             o.user = next();
         else if (a == "--database")
             o.database = next();
+        else if (a == "--seed")
+            o.seed = next();
+        else if (a == "--subscribers")
+            o.subscribers = next();
+        else if (a == "--replace")
+            o.replace = true;
         else if (a == "-h" || a == "--help")
             return usage();
         else if (o.command.empty())
@@ -217,6 +295,7 @@ int main(int argc, char** argv) {
         return o.command == "migrate" ? cmdMigrate(o) : cmdStatus(o);
     }
     if (o.command == "create-demo") return cmdCreateDemo(o);
+    if (o.command == "create-scale") return cmdCreateScale(o);
     if (o.command == "add-server") {
         try {
             return cmdAddServer(o, env("TLV_SERVER_NAME", "Demó"));

@@ -2,7 +2,8 @@
 // links at once (each link its own thread, as workstations would), once through
 // billing::drawNumber and once by the same UPDATE sent straight through Connector/C
 // (mysql_real_query + mysql_insert_id). Five rounds alternate between the two; prints the
-// best rate of each, their ratio, and checks that every number came out once.
+// best rate of each, their ratio and the peak memory, and checks that every number came out
+// once.
 //
 //   bench_number_draw [numbers per link]      (default 2500)
 //
@@ -22,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "billing/numbering.h"
 #include "data/connection.h"
 #include "data/migrations.h"
@@ -153,6 +155,7 @@ int main(int argc, char** argv) {
             links, ours.perSecond, bare.perSecond, ours.perSecond / bare.perSecond,
             ours.distinct && bare.distinct ? "" : "  (DUPLICATE OR FAILED DRAWS)");
     }
+    std::printf("peak memory: %ld KiB\n", bench::peakRssKb());
     admin.exec("DROP DATABASE " + s.database);
     return allDistinct ? 0 : 1;
 }
