@@ -3,7 +3,7 @@
 // (500 rows a statement, no collecting, no checks, no units) and the same pages drawn with
 // libharu calls only. Prints both rates, their ratio and the peak memory.
 //
-//   bench_invoice_run [town] [town-nopdf] [town-pdf] [all] [all-pdf]   (default: town)
+//   bench_invoice_run [--rounds N] [town] [town-nopdf] [town-pdf] [all] [all-pdf]  (default: town)
 //   bench_invoice_run --self [subscribers]                              (default 1000)
 //
 // Over the operator-scale database (TLV_SCALE_DB, default "telvario_scale"; made by
@@ -11,7 +11,9 @@
 // PDFs ("town-nopdf", "town-pdf": one of them), "all" every town's batch row of the current
 // month (all active subscribers) without PDFs, "all-pdf" with PDFs (long). Without PDFs the
 // run's e-mailed invoices go by post for the run; with PDFs every subscriber of the run is
-// switched to e-mailed invoices, so every invoice gets its PDF. Each mode
+// switched to e-mailed invoices, so every invoice gets its PDF. Rounds (--rounds; default 3
+// for the town without PDFs, else 1) alternate the run and its anchor; the best of each
+// counts, as the machine may be busy. Each mode
 // leaves the database as it found it: its invoices, headers, batch rows and events are
 // deleted, the telephone charges unmarked, the counter and the delivery modes put back (a run
 // that was killed is cleaned up by the next one). Peak memory is the process's peak after the
@@ -25,6 +27,7 @@
 // temporary work folder. Build and run it from a Release build (see README).
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -243,16 +246,26 @@ void restoreScale() {
     run(std::string("DROP TABLE ") + kState);
 }
 
-// One mode over the scale database: the town (id 1) or every town, with or without PDFs.
-bool scaleMode(bool allTowns, bool pdf, const fs::path& home) {
+struct Prepared {
+    long long counter = 0;  // the invoice counter before the run
+    std::vector<tlv::RowId> rows;
+    std::string subscribers;
+};
+
+// Records the state to put back, sets the delivery modes and adds the month's batch rows:
+// one per town and billing cycle of the run's subscribers, as the batch screen lists them.
+std::optional<Prepared> prepareScale(bool allTowns, bool pdf) {
     restoreScale();
+    Prepared p;
     const std::string counter =
         scalar("SELECT IFNULL(MAX(Ertek), '0') FROM rendszer WHERE Azonositonev = 'SzamlaSzam'");
-    const std::string scope = allTowns ? "subs.aktiv = 'A'" : "subs.aktiv = 'A' AND subs.city_id = 1";
+    p.counter = std::atoll(counter.c_str());
+    const std::string scope =
+        allTowns ? "subs.aktiv = 'A'" : "subs.aktiv = 'A' AND subs.city_id = 1";
     if (!run(std::string("CREATE TABLE ") + kState + " AS SELECT '" + counter +
              "' AS counter, (SELECT IFNULL(MAX(id), 0) FROM system_events) AS events, "
              "(SELECT IFNULL(MAX(id), 0) FROM cities_for_invoices) AS batches"))
-        return false;
+        return std::nullopt;
     // Every invoice of the run by e-mail (with its PDF), or none (by post instead).
     run(std::string("CREATE TABLE ") + kSavedDelivery +
         " (PRIMARY KEY (id)) AS SELECT id, szla_kezbesites, email FROM subs WHERE " + scope);
@@ -262,29 +275,46 @@ bool scaleMode(bool allTowns, bool pdf, const fs::path& home) {
     else
         run("UPDATE subs SET szla_kezbesites = 'Posta' WHERE szla_kezbesites = 'Email' AND " +
             scope);
-    // The month's batch rows: one per town and billing cycle, as the batch screen lists them.
     const tlv::Date today = tlv::Date::today();
     const std::string batches = scalar(std::string("SELECT batches FROM ") + kState);
     run("INSERT INTO cities_for_invoices (city_id, year, month, billing_cycle, status) "
         "SELECT DISTINCT city_id, " + std::to_string(today.year) + ", " +
         std::to_string(today.month) + ", billing_cycle, 0 FROM subs WHERE " + scope +
         " ORDER BY city_id, billing_cycle");
-    std::vector<tlv::RowId> rows;
     data::QueryResult r =
         data::SQL("SELECT id FROM cities_for_invoices WHERE id > " + batches + " ORDER BY id");
-    for (const data::Row& row : r.rows()) rows.push_back(row.FieldGet("id").toInt());
-    const std::string subscribers = scalar("SELECT COUNT(*) FROM subs WHERE " + scope);
+    for (const data::Row& row : r.rows()) p.rows.push_back(row.FieldGet("id").toInt());
+    p.subscribers = scalar("SELECT COUNT(*) FROM subs WHERE " + scope);
+    return p;
+}
 
-    const Outcome ours = invoiceRows(rows);
-    const long long from = std::atoll(counter.c_str());
-    double bare = bareRows(from, "bench_bare_headers", "bench_bare_lines");
-    if (pdf) bare += barePdf(ours.pdfs, from, home);
-    const std::string what = std::string(allTowns ? "all towns (" : "town 1 (") + subscribers +
-                             " active subscribers, " + std::to_string(rows.size()) +
-                             " batch rows), " + (pdf ? "with PDF" : "no PDF");
-    report(what.c_str(), ours, bare);
-    restoreScale();
-    return ours.issued > 0 && ours.pdfs == (pdf ? ours.issued : 0);
+// One mode over the scale database: the town (id 1) or every town, with or without PDFs.
+// Rounds alternate the run and its anchor; the best of each is reported.
+bool scaleMode(bool allTowns, bool pdf, int rounds, const fs::path& home) {
+    Outcome best;
+    double bestBare = 0;
+    long peak = 0;  // after the runs, before their anchors
+    std::string what;
+    bool ok = true;
+    for (int round = 0; round < rounds; ++round) {
+        std::optional<Prepared> p = prepareScale(allTowns, pdf);
+        if (!p) return false;
+        const Outcome ours = invoiceRows(p->rows);
+        peak = std::max(peak, ours.peakKb);
+        double bare = bareRows(p->counter, "bench_bare_headers", "bench_bare_lines");
+        if (pdf) bare += barePdf(ours.pdfs, p->counter, home);
+        restoreScale();
+        ok = ok && ours.issued > 0 && ours.pdfs == (pdf ? ours.issued : 0);
+        if (round == 0 || ours.seconds < best.seconds) best = ours;
+        if (round == 0 || bare < bestBare) bestBare = bare;
+        what = std::string(allTowns ? "all towns (" : "town 1 (") + p->subscribers +
+               " active subscribers, " + std::to_string(p->rows.size()) + " batch rows), " +
+               (pdf ? "with PDF" : "no PDF") +
+               (rounds > 1 ? ", best of " + std::to_string(rounds) + " rounds" : "");
+    }
+    best.peakKb = peak;
+    report(what.c_str(), best, bestBare);
+    return ok;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -354,6 +384,14 @@ int main(int argc, char** argv) {
     if (selfMode) {
         status = selfFilled(server, args.size() > 1 ? std::atoi(args[1].c_str()) : 1000, home);
     } else if (bench::useDatabase(server, scale)) {
+        // --rounds N: rounds of each mode (default 3 for the town without PDFs, else 1).
+        int rounds = 0;
+        for (size_t i = 0; i + 1 < args.size(); ++i)
+            if (args[i] == "--rounds") {
+                rounds = std::max(1, std::atoi(args[i + 1].c_str()));
+                args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+                break;
+            }
         if (args.empty()) args = {"town"};
         std::vector<std::pair<bool, bool>> modes;  // all towns, with PDFs
         for (const std::string& mode : args) {
@@ -371,7 +409,8 @@ int main(int argc, char** argv) {
         }
         if (!modes.empty()) status = 0;
         for (const auto& [allTowns, pdf] : modes)
-            if (!scaleMode(allTowns, pdf, home)) status = 1;
+            if (!scaleMode(allTowns, pdf, rounds ? rounds : (allTowns || pdf ? 1 : 3), home))
+                status = 1;
     }
     fs::remove_all(home);
     return status;
