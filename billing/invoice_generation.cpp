@@ -176,8 +176,13 @@ class BatchWriter {
     void add(InvoiceDraft d) {
         if (pending_.empty()) started_ = std::chrono::steady_clock::now();
         pending_.push_back(std::move(d));
+        flushIfDue();
+    }
+
+    // A full unit, or one waiting for too long (slow checks of the subscribers after it).
+    void flushIfDue() {
         if (pending_.size() >= kUnitInvoices ||
-            std::chrono::steady_clock::now() - started_ >= kUnitPreparing)
+            (!pending_.empty() && std::chrono::steady_clock::now() - started_ >= kUnitPreparing))
             flush();
     }
 
@@ -322,6 +327,7 @@ BatchRowOutcome invoiceBatchRow(tlv::RowId rowId, const BatchSettings& settings,
         n.waitCancellable(waitText + "\n" + std::to_string(position) + " / " +
                           std::to_string(total));
         if (settings.progress) settings.progress(total, position);
+        writer.flushIfDue();
         const InvoiceSubscriber sub = subscriberOf(r);
         if (invoiced.count(sub.id)) {
             ++out.resumed;
