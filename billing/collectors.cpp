@@ -56,6 +56,17 @@ void addWhere(data::Stmt& s, const Scope& sc, const char* alias) {
         s.add(" WHERE ").name(alias).add(".sub_id = ?", sc.subId);
 }
 
+// The fee items running on `today` at the scope's locations (pl), with their products
+// (`productJoin` narrows them).
+void addRunningRates(data::Stmt& s, const Scope& sc, const char* productJoin,
+                     const tlv::Date& today) {
+    addFrom(s, sc, "provlocations", "pl");
+    s.add(" JOIN rates ON rates.provlocation_id = pl.id "
+          "JOIN products ON products.id = rates.product_id").add(productJoin);
+    addWhere(s, sc, "pl");
+    s.add(" AND rates.kezdete <= ? AND rates.lej > ?", today, today);
+}
+
 using BySubscriber = std::map<tlv::RowId, std::vector<InvoiceItem>>;
 
 BySubscriber feeItems(const Scope& sc, bool billable, const tlv::Date& today, std::string* error) {
@@ -65,11 +76,7 @@ BySubscriber feeItems(const Scope& sc, bool billable, const tlv::Date& today, st
         "products.itj, products.me, rates.kezdete, rates.lej, "
         "IF(IFNULL(rates.comment, '') <> '', rates.comment, products.comment) AS note, "
         "products.NavLineNatureIndicator AS nature");
-    addFrom(s, sc, "provlocations", "pl");
-    s.add(" JOIN rates ON rates.provlocation_id = pl.id "
-          "JOIN products ON products.id = rates.product_id");
-    addWhere(s, sc, "pl");
-    s.add(" AND rates.kezdete <= ? AND rates.lej > ?", today, today);
+    addRunningRates(s, sc, "", today);
     if (billable)
         s.add(" AND products.csoport <> 8 AND IF(rates.eft <> 0, rates.eft, products.ft) <> 0");
     s.add(" ORDER BY pl.sub_id, pl.id, products.itj, products.nev, rates.id");
@@ -155,18 +162,14 @@ BySubscriber discountItems(const Scope& sc, const tlv::Date& today, std::string*
         "c.itj, c.me, c.NavLineNatureIndicator AS nature, a.akcios_kedv, a.duo_kedv, "
         "a.trio_kedv, F_akcios_csomagok(b.loc, b.id) AS tier "
         "FROM (SELECT DISTINCT STRAIGHT_JOIN pl.sub_id, pl.id AS loc, products.id, products.nev");
-    addFrom(s, sc, "provlocations", "pl");
-    s.add(" JOIN rates ON rates.provlocation_id = pl.id "
-          "JOIN products ON products.id = rates.product_id AND products.csoport = 8");
-    addWhere(s, sc, "pl");
+    addRunningRates(s, sc, " AND products.csoport = 8", today);
     // The location's running fee items before the bundle's components: rates are read by
     // location, never by product (a product has fee items everywhere).
-    s.add(" AND rates.kezdete <= ? AND rates.lej > ?) b "
-          "JOIN rates r ON r.provlocation_id = b.loc AND r.kezdete <= ? AND r.lej > ? "
+    s.add(") b JOIN rates r ON r.provlocation_id = b.loc AND r.kezdete <= ? AND r.lej > ? "
           "JOIN akcios a ON a.focikk = b.id AND a.cikk = r.product_id "
           "JOIN products c ON c.id = r.product_id "
           "ORDER BY b.sub_id, b.loc, b.id, a.id, r.id",
-          today, today, today, today);
+          today, today);
     data::QueryResult r = data::SQL(s.statement());
     if (r.NetErr() && error->empty()) *error = r.Error();
     BySubscriber out;
