@@ -165,7 +165,7 @@ bool makeBatchPdf(const std::string& number, tlv::RowId subId) {
 
 // A batch unit holds at most this many invoices, or what was prepared in this long (a
 // taxpayer query may be slow): the counter row stays locked only for a short write.
-constexpr size_t kUnitInvoices = 100;
+constexpr size_t kUnitInvoices = 250;
 constexpr std::chrono::milliseconds kUnitPreparing{500};
 
 // The invoices of a batch row waiting for their unit, and how the row's run went so far.

@@ -3,7 +3,7 @@
 // batch row of cities_for_invoices at a time) and the single invoice of the desk (UJSZAMLA
 // opens it, SZLAMENT saves it). An invoice is written in one unit of work: number, header,
 // lines, telephone-charge marks, totals and the batch row's counters are written together or
-// not at all (the batch run puts up to 100 invoices in a unit, with one block of numbers);
+// not at all (the batch run puts up to 250 invoices in a unit, with one block of numbers);
 // the number is drawn only after every check passed. Every invoice is marked for the
 // report to the tax authority (HaveToUploadToNAV 1, UploadedToNAV 0); sending is not done
 // here.
