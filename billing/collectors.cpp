@@ -7,7 +7,6 @@
 
 #include "common/text.h"
 #include "data/sql.h"
-#include "subscribers/locations.h"
 
 namespace billing {
 
@@ -22,25 +21,68 @@ int rateOfVatKey(const std::string& key) {
     return key.size() > 1 ? std::atoi(key.c_str() + 1) : 0;
 }
 
-}  // namespace
 
-std::vector<InvoiceItem> DIJFELGYUJT(tlv::RowId subId, bool billable, const tlv::Date& today) {
-    data::Stmt s;
-    s.add(
-        "SELECT provlocations.id AS loc, products.id AS pid, products.nev, rates.db, "
-        "IF(rates.eft <> 0, rates.eft, products.ft) AS price, products.afa, products.itj, "
-        "products.me, rates.kezdete, rates.lej, "
+// Whose items a statement collects: one subscriber, one location, or the active
+// subscribers of a town and billing cycle (the batch run, one statement for all of them).
+struct Scope {
+    tlv::RowId subId = 0, locationId = 0;
+    long long cityId = 0;
+    std::string cycle;
+};
+Scope subscriberScope(tlv::RowId subId) {
+    Scope s;
+    s.subId = subId;
+    return s;
+}
+
+// "FROM <table> <alias>" with the subscribers' rows first for a town: every statement joins
+// in the order written (STRAIGHT_JOIN), from the most selective row on.
+void addFrom(data::Stmt& s, const Scope& sc, const char* table, const char* alias) {
+    if (sc.cityId) {
+        s.add(" FROM subs JOIN ").name(table).add(" ").name(alias).add(" ON ").name(alias);
+        s.add(".sub_id = subs.id");
+    } else {
+        s.add(" FROM ").name(table).add(" ").name(alias);
+    }
+}
+
+void addWhere(data::Stmt& s, const Scope& sc, const char* alias) {
+    if (sc.cityId)
+        s.add(" WHERE subs.aktiv = 'A' AND subs.city_id = ? AND subs.billing_cycle = ?", sc.cityId,
+              sc.cycle);
+    else if (sc.locationId)
+        s.add(" WHERE ").name(alias).add(".id = ?", sc.locationId);
+    else
+        s.add(" WHERE ").name(alias).add(".sub_id = ?", sc.subId);
+}
+
+// The fee items running on `today` at the scope's locations (pl), with their products
+// (`productJoin` narrows them).
+void addRunningRates(data::Stmt& s, const Scope& sc, const char* productJoin,
+                     const tlv::Date& today) {
+    addFrom(s, sc, "provlocations", "pl");
+    s.add(" JOIN rates ON rates.provlocation_id = pl.id "
+          "JOIN products ON products.id = rates.product_id").add(productJoin);
+    addWhere(s, sc, "pl");
+    s.add(" AND rates.kezdete <= ? AND rates.lej > ?", today, today);
+}
+
+using BySubscriber = std::map<tlv::RowId, std::vector<InvoiceItem>>;
+
+BySubscriber feeItems(const Scope& sc, bool billable, const tlv::Date& today, std::string* error) {
+    data::Stmt s(
+        "SELECT STRAIGHT_JOIN pl.sub_id AS sub, pl.id AS loc, products.id AS pid, products.nev, "
+        "rates.db, IF(rates.eft <> 0, rates.eft, products.ft) AS price, products.afa, "
+        "products.itj, products.me, rates.kezdete, rates.lej, "
         "IF(IFNULL(rates.comment, '') <> '', rates.comment, products.comment) AS note, "
-        "products.NavLineNatureIndicator AS nature "
-        "FROM provlocations JOIN rates ON rates.provlocation_id = provlocations.id "
-        "JOIN products ON products.id = rates.product_id "
-        "WHERE provlocations.sub_id = ? AND rates.kezdete <= ? AND rates.lej > ?",
-        subId, today, today);
+        "products.NavLineNatureIndicator AS nature");
+    addRunningRates(s, sc, "", today);
     if (billable)
         s.add(" AND products.csoport <> 8 AND IF(rates.eft <> 0, rates.eft, products.ft) <> 0");
-    s.add(" ORDER BY provlocations.id, products.itj, products.nev, rates.id");
+    s.add(" ORDER BY pl.sub_id, pl.id, products.itj, products.nev, rates.id");
     data::QueryResult r = data::SQL(s.statement());
-    std::vector<InvoiceItem> out;
+    if (r.NetErr() && error->empty()) *error = r.Error();
+    BySubscriber out;
     for (const data::Row& row : r.rows()) {
         InvoiceItem it;
         it.provlocation_id = row.FieldGet("loc").toInt();
@@ -56,25 +98,29 @@ std::vector<InvoiceItem> DIJFELGYUJT(tlv::RowId subId, bool billable, const tlv:
         it.lej = row.FieldGet("lej").toDate();
         it.comment = cellText(row, "note");
         it.NavLineNatureIndicator = cellText(row, "nature");
-        out.push_back(std::move(it));
+        out[row.FieldGet("sub").toInt()].push_back(std::move(it));
     }
     return out;
 }
 
-std::vector<InvoiceItem> TELFELGYUJT2020(tlv::RowId subId) {
-    data::QueryResult r = data::SQL(data::sqlf(
-        "SELECT id, provlocation_id, a_number, vat_key, netto, szj_num, date_from, date_to "
-        "FROM nf_invoices WHERE sub_id = ? AND szlazva IS NULL ORDER BY a_number, vat_key, id",
-        subId));
+BySubscriber phoneItems(const Scope& sc, std::string* error) {
+    data::Stmt s("SELECT STRAIGHT_JOIN nf.sub_id AS sub, nf.id, nf.provlocation_id, nf.a_number, "
+                 "nf.vat_key, nf.netto, nf.szj_num, nf.date_from, nf.date_to");
+    addFrom(s, sc, "nf_invoices", "nf");
+    addWhere(s, sc, "nf");
+    s.add(" AND nf.szlazva IS NULL ORDER BY nf.sub_id, nf.a_number, nf.vat_key, nf.id");
+    data::QueryResult r = data::SQL(s.statement());
+    if (r.NetErr() && error->empty()) *error = r.Error();
     struct Group {
         InvoiceItem item;
         tlv::Decimal net;
         tlv::Date from, to;
     };
-    std::map<std::pair<std::string, std::string>, Group> groups;
+    // Per subscriber, one group per telephone number and VAT key.
+    std::map<tlv::RowId, std::map<std::pair<std::string, std::string>, Group>> groups;
     for (const data::Row& row : r.rows()) {
         const std::string number = cellText(row, "a_number"), key = cellText(row, "vat_key");
-        auto [it, fresh] = groups.try_emplace({number, key});
+        auto [it, fresh] = groups[row.FieldGet("sub").toInt()].try_emplace({number, key});
         Group& g = it->second;
         const tlv::Date from = row.FieldGet("date_from").toDate(),
                         to = row.FieldGet("date_to").toDate();
@@ -96,13 +142,91 @@ std::vector<InvoiceItem> TELFELGYUJT2020(tlv::RowId subId) {
         g.net += row.FieldGet("netto").toDecimal();
         g.item.nfInvoiceIds.push_back(row.FieldGet("id").toInt());
     }
-    std::vector<InvoiceItem> out;
-    for (auto& [k, g] : groups) {
-        g.item.ft = tlv::Decimal::divide(g.net * (100 + g.item.afa), tlv::Decimal(100));
-        g.item.comment = g.from.text() + "-" + g.to.text();
-        out.push_back(std::move(g.item));
+    BySubscriber out;
+    for (auto& [sub, numbers] : groups)
+        for (auto& [k, g] : numbers) {
+            g.item.ft = tlv::Decimal::divide(g.net * (100 + g.item.afa), tlv::Decimal(100));
+            g.item.comment = g.from.text() + "-" + g.to.text();
+            out[sub].push_back(std::move(g.item));
+        }
+    return out;
+}
+
+// For each location, one item per running component fee item of each bundle running there
+// ("<bundle> {<component>}", quantity 1, the tier's discount), by location id.
+BySubscriber discountItems(const Scope& sc, const tlv::Date& today, std::string* error) {
+    // The bundles running at the locations, then each running fee item there whose product
+    // is one of a bundle's components.
+    data::Stmt s(
+        "SELECT STRAIGHT_JOIN b.sub_id AS sub, b.loc, b.nev AS bnev, c.nev AS cnev, c.afa, "
+        "c.itj, c.me, c.NavLineNatureIndicator AS nature, a.akcios_kedv, a.duo_kedv, "
+        "a.trio_kedv, F_akcios_csomagok(b.loc, b.id) AS tier "
+        "FROM (SELECT DISTINCT STRAIGHT_JOIN pl.sub_id, pl.id AS loc, products.id, products.nev");
+    addRunningRates(s, sc, " AND products.csoport = 8", today);
+    // The location's running fee items before the bundle's components: rates are read by
+    // location, never by product (a product has fee items everywhere).
+    s.add(") b JOIN rates r ON r.provlocation_id = b.loc AND r.kezdete <= ? AND r.lej > ? "
+          "JOIN akcios a ON a.focikk = b.id AND a.cikk = r.product_id "
+          "JOIN products c ON c.id = r.product_id "
+          "ORDER BY b.sub_id, b.loc, b.id, a.id, r.id",
+          today, today);
+    data::QueryResult r = data::SQL(s.statement());
+    if (r.NetErr() && error->empty()) *error = r.Error();
+    BySubscriber out;
+    for (const data::Row& row : r.rows()) {
+        InvoiceItem it;
+        it.provlocation_id = row.FieldGet("loc").toInt();
+        it.product_id = 0;
+        it.cikk = cellText(row, "bnev") + " {" + cellText(row, "cnev") + "}";
+        it.db = 1;
+        it.ft = discountForTier(static_cast<int>(row.FieldGet("tier").toInt()),
+                                row.FieldGet("akcios_kedv").toDecimal(),
+                                row.FieldGet("duo_kedv").toDecimal(),
+                                row.FieldGet("trio_kedv").toDecimal());
+        it.afa = static_cast<int>(row.FieldGet("afa").toInt());
+        it.itj = cellText(row, "itj");
+        it.me = cellText(row, "me");
+        it.forras = "N";
+        it.NavLineNatureIndicator = cellText(row, "nature");
+        out[row.FieldGet("sub").toInt()].push_back(std::move(it));
     }
     return out;
+}
+
+std::vector<InvoiceItem> flatten(BySubscriber&& bySub) {
+    std::vector<InvoiceItem> out;
+    for (auto& [sub, items] : bySub)
+        out.insert(out.end(), std::make_move_iterator(items.begin()),
+                   std::make_move_iterator(items.end()));
+    return out;
+}
+
+// Every subscriber's billable items of the scope, sorted: fee items, telephone, discounts.
+// A failed statement leaves its part out and its message in *error.
+BySubscriber invoiceItems(const Scope& sc, const tlv::Date& today, std::string* error) {
+    BySubscriber out = feeItems(sc, true, today, error);
+    BySubscriber phone = phoneItems(sc, error);
+    BySubscriber discount = discountItems(sc, today, error);
+    for (BySubscriber* part : {&phone, &discount})
+        for (auto& [sub, items] : *part) {
+            std::vector<InvoiceItem>& all = out[sub];
+            all.insert(all.end(), std::make_move_iterator(items.begin()),
+                       std::make_move_iterator(items.end()));
+        }
+    for (auto& [sub, items] : out) sortInvoiceItems(items);
+    return out;
+}
+
+}  // namespace
+
+std::vector<InvoiceItem> DIJFELGYUJT(tlv::RowId subId, bool billable, const tlv::Date& today) {
+    std::string error;
+    return flatten(feeItems(subscriberScope(subId), billable, today, &error));
+}
+
+std::vector<InvoiceItem> TELFELGYUJT2020(tlv::RowId subId) {
+    std::string error;
+    return flatten(phoneItems(subscriberScope(subId), &error));
 }
 
 tlv::Decimal discountForTier(int tier, const tlv::Decimal& single, const tlv::Decimal& duo,
@@ -119,38 +243,12 @@ std::vector<InvoiceItem> KEDVEZMENYGYUJT(const std::vector<tlv::RowId>& location
                                          const tlv::Date& today) {
     std::vector<InvoiceItem> out;
     for (tlv::RowId loc : locations) {
-        // The bundles running at the location, then each running fee item there whose
-        // product is one of a bundle's components.
-        data::QueryResult r = data::SQL(data::sqlf(
-            "SELECT b.nev AS bnev, c.nev AS cnev, c.afa, c.itj, c.me, "
-            "c.NavLineNatureIndicator AS nature, a.akcios_kedv, a.duo_kedv, a.trio_kedv, "
-            "F_akcios_csomagok(?, b.id) AS tier "
-            "FROM (SELECT DISTINCT products.id, products.nev FROM rates "
-            "      JOIN products ON products.id = rates.product_id AND products.csoport = 8 "
-            "      WHERE rates.provlocation_id = ? AND rates.kezdete <= ? AND rates.lej > ?) b "
-            "JOIN akcios a ON a.focikk = b.id "
-            "JOIN rates r ON r.provlocation_id = ? AND r.product_id = a.cikk "
-            "  AND r.kezdete <= ? AND r.lej > ? "
-            "JOIN products c ON c.id = r.product_id "
-            "ORDER BY b.id, a.id, r.id",
-            loc, loc, today, today, loc, today, today));
-        for (const data::Row& row : r.rows()) {
-            InvoiceItem it;
-            it.provlocation_id = loc;
-            it.product_id = 0;
-            it.cikk = cellText(row, "bnev") + " {" + cellText(row, "cnev") + "}";
-            it.db = 1;
-            it.ft = discountForTier(static_cast<int>(row.FieldGet("tier").toInt()),
-                                    row.FieldGet("akcios_kedv").toDecimal(),
-                                    row.FieldGet("duo_kedv").toDecimal(),
-                                    row.FieldGet("trio_kedv").toDecimal());
-            it.afa = static_cast<int>(row.FieldGet("afa").toInt());
-            it.itj = cellText(row, "itj");
-            it.me = cellText(row, "me");
-            it.forras = "N";
-            it.NavLineNatureIndicator = cellText(row, "nature");
-            out.push_back(std::move(it));
-        }
+        Scope one;
+        one.locationId = loc;
+        std::string error;
+        std::vector<InvoiceItem> items = flatten(discountItems(one, today, &error));
+        out.insert(out.end(), std::make_move_iterator(items.begin()),
+                   std::make_move_iterator(items.end()));
     }
     return out;
 }
@@ -180,18 +278,22 @@ void sortInvoiceItems(std::vector<InvoiceItem>& items) {
 }
 
 std::vector<InvoiceItem> collectInvoiceItems(tlv::RowId subId, const tlv::Date& today) {
-    std::vector<InvoiceItem> items = DIJFELGYUJT(subId, true, today);
-    std::vector<InvoiceItem> phone = TELFELGYUJT2020(subId);
-    std::vector<tlv::RowId> locations;
-    for (const std::string& id : subscribers::HELYFELGYUJT(std::to_string(subId)).ids)
-        locations.push_back(std::atoll(id.c_str()));
-    std::vector<InvoiceItem> discounts = KEDVEZMENYGYUJT(locations, today);
-    items.insert(items.end(), std::make_move_iterator(phone.begin()),
-                 std::make_move_iterator(phone.end()));
-    items.insert(items.end(), std::make_move_iterator(discounts.begin()),
-                 std::make_move_iterator(discounts.end()));
-    sortInvoiceItems(items);
-    return items;
+    std::string error;
+    return flatten(invoiceItems(subscriberScope(subId), today, &error));
+}
+
+std::optional<std::map<tlv::RowId, std::vector<InvoiceItem>>> collectTownItems(
+    long long cityId, const std::string& cycle, const tlv::Date& today, std::string* error) {
+    Scope town;
+    town.cityId = cityId;
+    town.cycle = cycle;
+    std::string failed;
+    BySubscriber out = invoiceItems(town, today, &failed);
+    if (!failed.empty()) {
+        if (error) *error = failed;
+        return std::nullopt;
+    }
+    return out;
 }
 
 tlv::Decimal itemsNet(const std::vector<InvoiceItem>& items) {

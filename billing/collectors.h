@@ -3,6 +3,8 @@
 // charges and the bundle discounts, each collector giving billing::InvoiceItem rows, and the
 // order the invoice prints them in. The batch run and the single-invoice screen collect the
 // same way (collectInvoiceItems).
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,13 @@ void sortInvoiceItems(std::vector<InvoiceItem>& items);
 
 // All of a subscriber's billable items, sorted: fee items (mode "A"), telephone, discounts.
 std::vector<InvoiceItem> collectInvoiceItems(tlv::RowId subId, const tlv::Date& today);
+// collectInvoiceItems for every active subscriber of a town and billing cycle at once (the
+// batch run), in three statements for the whole town; keyed by subscriber id (a subscriber
+// with no item has no entry). nullopt when a statement failed (the server's message in
+// *error).
+std::optional<std::map<tlv::RowId, std::vector<InvoiceItem>>> collectTownItems(
+    long long cityId, const std::string& cycle, const tlv::Date& today,
+    std::string* error = nullptr);
 
 // The invoice's net total: Σ quantity × gross unit price × 100 / (100 + rate).
 tlv::Decimal itemsNet(const std::vector<InvoiceItem>& items);

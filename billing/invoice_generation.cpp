@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <set>
 
 #include "billing/pdf_archive.h"
@@ -133,36 +134,114 @@ void releaseBatchRow(tlv::RowId id) {
                          id, claimOwner()));
 }
 
-// The batch row's counters of one invoice, inside the invoice's unit; the claim is
+// The batch row's counters of the invoices of a unit, inside the unit; the claim is
 // refreshed with them.
-std::string countOnBatchRow(tlv::RowId rowId, const std::string& mode) {
-    data::Stmt s("UPDATE cities_for_invoices SET count_invoices = count_invoices + 1, "
-                 "claimed_at = NOW()");
-    if (const char* col = batchModeCounter(mode)) {
-        s.add(", ").name(col).add(" = ").name(col).add(" + 1");
-    }
+std::string countOnBatchRow(tlv::RowId rowId, const std::vector<InvoiceDraft>& drafts) {
+    std::map<std::string, int> byMode;
+    for (const InvoiceDraft& d : drafts)
+        if (const char* col = batchModeCounter(d.header.szla_kezbesites)) ++byMode[col];
+    data::Stmt s;
+    s.add("UPDATE cities_for_invoices SET count_invoices = count_invoices + ?, "
+          "claimed_at = NOW()",
+          static_cast<int>(drafts.size()));
+    for (const auto& [col, n] : byMode)
+        s.add(", ").name(col).add(" = ").name(col).add(" + ?", n);
     s.add(" WHERE id = ?", rowId);
     data::QueryResult r = data::SQL(s.statement());
     return r.NetErr() ? "A település számlaszámlálóinak növelése nem sikerült: " + r.Error() : "";
 }
 
-// Makes and archives the PDF of an e-mailed batch invoice and counts it on the row.
-bool makeBatchPdf(const std::string& number, tlv::RowId subId, tlv::RowId rowId) {
+// Makes and archives the PDF of an e-mailed batch invoice; true when it was archived.
+bool makeBatchPdf(const std::string& number, tlv::RowId subId) {
     PdfInvoiceResult pdf = makePdfInvoice(number);
-    if (!pdf.ok) {
+    if (!pdf.ok && pdf.file.empty())
         // The archive writes its own event for a file it could not write or found there.
-        if (pdf.file.empty())
-            session::ESEMENYNAPLO("PdfSzamla()",
-                                  "Nem sikerült létrehozni a SZAMLA_" + number +
-                                      ".pdf filet! " + pdf.message,
-                                  subId, "error");
+        session::ESEMENYNAPLO("PdfSzamla()",
+                              "Nem sikerült létrehozni a SZAMLA_" + number + ".pdf filet! " +
+                                  pdf.message,
+                              subId, "error");
+    return pdf.ok;
+}
+
+// A batch unit holds at most this many invoices, or what was prepared in this long (a
+// taxpayer query may be slow): the counter row stays locked only for a short write.
+constexpr size_t kUnitInvoices = 250;
+constexpr std::chrono::milliseconds kUnitPreparing{500};
+
+// The invoices of a batch row waiting for their unit, and how the row's run went so far.
+class BatchWriter {
+  public:
+    BatchWriter(tlv::RowId rowId, BatchRowOutcome& out) : rowId_(rowId), out_(out) {}
+
+    void add(InvoiceDraft d) {
+        if (pending_.empty()) started_ = std::chrono::steady_clock::now();
+        pending_.push_back(std::move(d));
+        flushIfDue();
+    }
+
+    // A full unit, or one waiting for too long (slow checks of the subscribers after it).
+    void flushIfDue() {
+        if (pending_.size() >= kUnitInvoices ||
+            (!pending_.empty() && std::chrono::steady_clock::now() - started_ >= kUnitPreparing))
+            flush();
+    }
+
+    // Writes the waiting invoices as one unit; when that fails, one unit each, so only a
+    // faulty invoice is left out (and logged). Then the PDFs of the e-mailed ones.
+    void flush() {
+        if (pending_.empty()) return;
+        std::vector<InvoiceDraft> written;
+        if (write(pending_)) {
+            written = std::move(pending_);
+        } else {
+            for (InvoiceDraft& d : pending_) {
+                std::vector<InvoiceDraft> one{std::move(d)};
+                if (write(one)) written.push_back(std::move(one.front()));
+            }
+        }
+        out_.issued += static_cast<int>(written.size());
+        int pdfs = 0;
+        for (const InvoiceDraft& d : written) {
+            const InvoiceHeader& h = d.header;
+            if (h.szla_kezbesites == "Email" && !h.email.empty() &&
+                makeBatchPdf(std::to_string(h.bizszam), h.sub_id))
+                ++pdfs;
+        }
+        if (pdfs)
+            data::SQL(data::sqlf("UPDATE cities_for_invoices SET count_prn_email = "
+                                 "count_prn_email + ? WHERE id = ?",
+                                 pdfs, rowId_));
+        out_.pdfs += pdfs;
+        pending_.clear();
+    }
+
+  private:
+    // One unit: the drafts get their numbers on success; the failure is logged for a single
+    // invoice (a unit of several is written again one by one).
+    bool write(std::vector<InvoiceDraft>& drafts) {
+        std::vector<InvoiceDraft> attempt;
+        const std::string error = runLedgerUnit([&]() -> std::string {
+            attempt = drafts;  // a unit run again starts from the same drafts
+            if (std::string e = insertInvoices(attempt); !e.empty()) return e;
+            return countOnBatchRow(rowId_, attempt);
+        });
+        if (error.empty()) {
+            drafts = std::move(attempt);
+            return true;
+        }
+        if (drafts.size() == 1) {
+            session::ESEMENYNAPLO("Do_CreateInvoices", "Számla nem készült: " + error,
+                                  drafts.front().header.sub_id, "error");
+            ++out_.refused;
+        }
         return false;
     }
-    data::SQL(data::sqlf(
-        "UPDATE cities_for_invoices SET count_prn_email = count_prn_email + 1 WHERE id = ?",
-        rowId));
-    return true;
-}
+
+    tlv::RowId rowId_;
+    BatchRowOutcome& out_;
+    std::vector<InvoiceDraft> pending_;
+    std::chrono::steady_clock::time_point started_;
+};
 
 }  // namespace
 
@@ -218,14 +297,24 @@ BatchRowOutcome invoiceBatchRow(tlv::RowId rowId, const BatchSettings& settings,
     }
     std::set<tlv::RowId> invoiced;
     for (const data::Row& r : done.rows()) invoiced.insert(r.FieldGet("sub_id").toInt());
+    const tlv::Date today = tlv::Date::today();
+    // Every subscriber's items in a few statements for the whole town.
+    std::string collectError;
+    std::optional<std::map<tlv::RowId, std::vector<InvoiceItem>>> townItems =
+        collectTownItems(row->cityId, row->cycle, today, &collectError);
+    if (!townItems) {
+        out.error = "A számlatételek összegyűjtése nem sikerült: " + collectError;
+        releaseBatchRow(rowId);
+        return out;
+    }
 
     out.subscribers = subs.LastRec();
     const long total = out.subscribers;
-    const tlv::Date today = tlv::Date::today();
     ui::Notifier& n = ui::notifier();
     const std::string waitText =
         "Település: " + row->town + " (" + std::to_string(total) + ")";
     n.waitCancellable(waitText);
+    BatchWriter writer(rowId, out);
     long position = 0;
     for (const data::Row& r : subs.rows()) {
         ++position;
@@ -233,17 +322,19 @@ BatchRowOutcome invoiceBatchRow(tlv::RowId rowId, const BatchSettings& settings,
             out.stopped = true;
             break;
         }
-        // The count in the wait window (its "Mégsem" stops between two invoices), the bar on
-        // the batch screen.
+        // The count in the wait window (its "Mégsem" stops the run; what was prepared before
+        // is still issued), the bar on the batch screen.
         n.waitCancellable(waitText + "\n" + std::to_string(position) + " / " +
                           std::to_string(total));
         if (settings.progress) settings.progress(total, position);
+        writer.flushIfDue();
         const InvoiceSubscriber sub = subscriberOf(r);
         if (invoiced.count(sub.id)) {
             ++out.resumed;
             continue;
         }
-        std::vector<InvoiceItem> items = collectInvoiceItems(sub.id, today);
+        std::vector<InvoiceItem> items;
+        if (auto it = townItems->find(sub.id); it != townItems->end()) items = std::move(it->second);
         for (InvoiceItem& it : items) it.db = it.db * settings.months;
         if (!batchChecks({sub.id, sub.tipus, sub.customer.adoszam}, items, taxpayers)) {
             ++out.refused;
@@ -258,24 +349,9 @@ BatchRowOutcome invoiceBatchRow(tlv::RowId rowId, const BatchSettings& settings,
         h.email = sub.email;
         h.keszites_mod = "csoportos";
         h.cities_for_invoices_id = rowId;
-        const std::string error = runLedgerUnit([&]() -> std::string {
-            InvoiceHeader attempt = h;  // a unit run again starts from the same header
-            if (std::string e = insertInvoice(attempt, items); !e.empty()) return e;
-            if (std::string e = countOnBatchRow(rowId, sub.kezbesites); !e.empty()) return e;
-            h.bizszam = attempt.bizszam;
-            return "";
-        });
-        if (!error.empty()) {
-            session::ESEMENYNAPLO("Do_CreateInvoices", "Számla nem készült: " + error, sub.id,
-                                  "error");
-            ++out.refused;
-            continue;
-        }
-        ++out.issued;
-        if (sub.kezbesites == "Email" && !sub.email.empty() &&
-            makeBatchPdf(std::to_string(h.bizszam), sub.id, rowId))
-            ++out.pdfs;
+        writer.add({std::move(h), std::move(items), {}});
     }
+    writer.flush();
     n.wait("");
 
     if (!out.stopped) {

@@ -1,9 +1,10 @@
 #pragma once
 // Issuing invoices: the batch run over the towns of a billing month (DO_CREATEINVOICES, one
 // batch row of cities_for_invoices at a time) and the single invoice of the desk (UJSZAMLA
-// opens it, SZLAMENT saves it). Each invoice is one unit of work: number, header, lines,
-// telephone-charge marks, totals and the batch row's counters are written together or not at
-// all; the number is drawn only after every check passed. Every invoice is marked for the
+// opens it, SZLAMENT saves it). An invoice is written in one unit of work: number, header,
+// lines, telephone-charge marks, totals and the batch row's counters are written together or
+// not at all (the batch run puts up to 250 invoices in a unit, with one block of numbers);
+// the number is drawn only after every check passed. Every invoice is marked for the
 // report to the tax authority (HaveToUploadToNAV 1, UploadedToNAV 0); sending is not done
 // here.
 //
@@ -58,10 +59,12 @@ struct BatchRowOutcome {
     std::string error;    // the row was not run (claimed elsewhere, already done, db error)
 };
 
-// Invoices one batch row (town, year, month, billing cycle): claims it, collects, checks and
-// issues each subscriber not yet invoiced by it, makes the PDF of e-mailed invoices, and at
-// the end counts the headers and closes the row (status 1). Stoppable between two invoices
-// through the wait window's "Mégsem". Shows no dialog.
+// Invoices one batch row (town, year, month, billing cycle): claims it, collects the town's
+// items, checks and issues each subscriber not yet invoiced by it (several to a unit; a unit
+// the server refuses is written again one invoice at a time, so only the faulty one is left
+// out and logged), makes the PDF of e-mailed invoices, and at the end counts the headers and
+// closes the row (status 1). Stoppable between two subscribers through the wait window's
+// "Mégsem" (those prepared before it are issued). Shows no dialog.
 BatchRowOutcome invoiceBatchRow(tlv::RowId rowId, const BatchSettings& settings,
                                 TaxpayerCache& taxpayers);
 

@@ -205,28 +205,97 @@ std::string failed(const char* what, const data::QueryResult& r) {
     return std::string(what) + ": " + r.Error();
 }
 
-// Reads back the stored lines of an invoice and writes their totals into the header.
-std::string storeTotals(InvoiceHeader& h) {
-    data::QueryResult r =
-        data::SQL(data::sqlf("SELECT db, ft, afa, storno FROM invoices WHERE biz = ? AND jel = 'S'",
-                             std::to_string(h.bizszam)));
+// "<column> = CASE bizszam WHEN <number> THEN <value> ... END" over the drafts' headers.
+template <class F>
+void addCaseByNumber(data::Stmt& s, const char* column, const std::vector<InvoiceDraft>& drafts,
+                     F value) {
+    s.name(column).add(" = CASE bizszam");
+    for (const InvoiceDraft& d : drafts) s.add(" WHEN ? THEN ?", d.header.bizszam, value(d.header));
+    s.add(" END");
+}
+
+void addNumberList(data::Stmt& s, const std::vector<InvoiceDraft>& drafts, bool asText) {
+    for (size_t i = 0; i < drafts.size(); ++i) {
+        const long long n = drafts[i].header.bizszam;
+        if (asText)
+            s.add(i ? ", ?" : "?", std::to_string(n));
+        else
+            s.add(i ? ", ?" : "?", n);
+    }
+}
+
+// Reads back the stored lines of the invoices and writes their totals into the headers.
+std::string storeTotals(std::vector<InvoiceDraft>& drafts) {
+    data::Stmt read("SELECT biz, db, ft, afa, storno FROM invoices WHERE jel = 'S' AND biz IN (");
+    addNumberList(read, drafts, true);
+    read.add(")");
+    data::QueryResult r = data::SQL(read.statement());
     if (r.NetErr()) return failed("A számla tételeinek visszaolvasása nem sikerült", r);
-    std::vector<LedgerLine> lines;
+    std::map<std::string, std::vector<LedgerLine>> byNumber;
     for (const data::Row& row : r.rows()) {
         LedgerLine l;
         l.db = row.FieldGet("db").toDecimal();
         l.ft = row.FieldGet("ft").toDecimal();
         l.afa = static_cast<int>(row.FieldGet("afa").toInt());
         l.storno = row.FieldGet("storno").str();
-        lines.push_back(l);
+        byNumber[row.FieldGet("biz").trimmed()].push_back(l);
     }
-    h.totals = headerTotals(lines);
-    data::QueryResult u = data::SQL(data::sqlf(
-        "UPDATE invoiceheaders SET db = ?, netto = ?, afa = ?, brutto = ?, itemCount = ?, "
-        "finished = 1 WHERE id = ?",
-        h.totals.db, h.totals.netto, h.totals.afa, h.totals.brutto, h.totals.itemCount, h.id));
-    if (u.NetErr()) return failed("A számla végösszegeinek mentése nem sikerült", u);
-    h.finished = true;
+    for (InvoiceDraft& d : drafts)
+        d.header.totals = headerTotals(byNumber[std::to_string(d.header.bizszam)]);
+    data::Stmt u("UPDATE invoiceheaders SET ");
+    addCaseByNumber(u, "db", drafts, [](const InvoiceHeader& h) { return h.totals.db; });
+    u.add(", ");
+    addCaseByNumber(u, "netto", drafts, [](const InvoiceHeader& h) { return h.totals.netto; });
+    u.add(", ");
+    addCaseByNumber(u, "afa", drafts, [](const InvoiceHeader& h) { return h.totals.afa; });
+    u.add(", ");
+    addCaseByNumber(u, "brutto", drafts, [](const InvoiceHeader& h) { return h.totals.brutto; });
+    u.add(", ");
+    addCaseByNumber(u, "itemCount", drafts,
+                    [](const InvoiceHeader& h) { return h.totals.itemCount; });
+    u.add(", finished = 1 WHERE bizszam IN (");
+    addNumberList(u, drafts, false);
+    u.add(")");
+    data::QueryResult w = data::SQL(u.statement());
+    if (w.NetErr()) return failed("A számla végösszegeinek mentése nem sikerült", w);
+    for (InvoiceDraft& d : drafts) d.header.finished = true;
+    return "";
+}
+
+const char* const kChargeBilledElsewhereText =
+    "A telefonforgalom egy részét közben egy másik számla már kiszámlázta. A számla nem "
+    "készült el; nyissa meg újra a számlázást!";
+
+// Marks the telephone charges the drafts bill with their invoice's number: each charge must
+// still be unbilled and belong to the invoice's subscriber.
+std::string markCharges(const std::vector<InvoiceDraft>& drafts) {
+    struct Owner {
+        long long number;
+        tlv::RowId sub;
+    };
+    std::map<tlv::RowId, Owner> charges;
+    for (const InvoiceDraft& d : drafts) {
+        std::set<tlv::RowId> ids(d.alsoBilled.begin(), d.alsoBilled.end());
+        for (const InvoiceItem& it : d.items) ids.insert(it.nfInvoiceIds.begin(), it.nfInvoiceIds.end());
+        for (tlv::RowId id : ids)
+            if (!charges.emplace(id, Owner{d.header.bizszam, d.header.sub_id}).second)
+                return kChargeBilledElsewhereText;  // two invoices of the unit bill it
+    }
+    if (charges.empty()) return "";
+    data::Stmt s("UPDATE nf_invoices SET szlazva = 'I', invoice_biz = CASE id");
+    for (const auto& [id, o] : charges) s.add(" WHEN ? THEN ?", id, o.number);
+    s.add(" END WHERE szlazva IS NULL AND sub_id = CASE id");
+    for (const auto& [id, o] : charges) s.add(" WHEN ? THEN ?", id, o.sub);
+    s.add(" END AND id IN (");
+    bool first = true;
+    for (const auto& [id, o] : charges) {
+        s.add(first ? "?" : ", ?", id);
+        first = false;
+    }
+    s.add(")");
+    data::QueryResult phone = data::SQL(s.statement());
+    if (phone.NetErr()) return failed("A telefonforgalom számlázottnak jelölése nem sikerült", phone);
+    if (phone.affectedRows() != charges.size()) return kChargeBilledElsewhereText;
     return "";
 }
 
@@ -308,49 +377,55 @@ std::string runLedgerUnit(const std::function<std::string()>& unit) {
     });
 }
 
-std::string insertInvoice(InvoiceHeader& h, const std::vector<InvoiceItem>& items,
-                          const std::vector<tlv::RowId>& alsoBilled) {
-    if (items.empty()) return "A számlának nincs tétele, nem menthető!";
-    NumberDraw n = drawNumber(Counter::Invoice);
+std::string insertInvoices(std::vector<InvoiceDraft>& drafts) {
+    if (drafts.empty()) return "";
+    for (const InvoiceDraft& d : drafts)
+        if (d.items.empty()) return "A számlának nincs tétele, nem menthető!";
+    NumberDraw n = drawNumbers(Counter::Invoice, static_cast<int>(drafts.size()));
     if (!n.ok()) return n.error;
-    h.bizszam = std::stoll(n.number);
-    h.create_user = userName(h.create_user);
-    if (h.created.empty()) h.created = data::DATETIME();
-    h.finished = false;
-    h.totals = {};
-
-    data::QueryResult head = data::SQL(insertStatement("invoiceheaders", {headerColumns(h)}));
-    if (head.NetErr()) return failed("A számlafej mentése nem sikerült", head);
-    h.id = static_cast<tlv::RowId>(head.insertId());
-
-    std::vector<Columns> rows;
-    for (size_t i = 0; i < items.size(); ++i)
-        rows.push_back(lineColumns(h, items[i], static_cast<int>(i + 1)));
-    data::QueryResult lines = data::SQL(insertStatement("invoices", rows));
-    if (lines.NetErr()) return failed("A számla tételeinek mentése nem sikerült", lines);
-
-    std::set<tlv::RowId> charges(alsoBilled.begin(), alsoBilled.end());
-    for (const InvoiceItem& it : items) charges.insert(it.nfInvoiceIds.begin(), it.nfInvoiceIds.end());
-    if (!charges.empty()) {
-        data::Stmt s;
-        s.add("UPDATE nf_invoices SET szlazva = 'I', invoice_biz = ? WHERE sub_id = ? "
-              "AND szlazva IS NULL AND id IN (",
-              h.bizszam, h.sub_id);
-        bool first = true;
-        for (tlv::RowId id : charges) {
-            s.add(first ? "?" : ", ?", id);
-            first = false;
-        }
-        s.add(")");
-        data::QueryResult phone = data::SQL(s.statement());
-        if (phone.NetErr())
-            return failed("A telefonforgalom számlázottnak jelölése nem sikerült", phone);
-        if (phone.affectedRows() != charges.size())
-            return "A telefonforgalom egy részét közben egy másik számla már kiszámlázta. A "
-                   "számla nem készült el; nyissa meg újra a számlázást!";
+    const long long first = std::stoll(n.number);
+    const std::string now = data::DATETIME();
+    std::vector<Columns> heads, rows;
+    for (size_t i = 0; i < drafts.size(); ++i) {
+        InvoiceHeader& h = drafts[i].header;
+        h.bizszam = first + static_cast<long long>(i);
+        h.create_user = userName(h.create_user);
+        if (h.created.empty()) h.created = now;
+        h.finished = false;
+        h.totals = {};
+        heads.push_back(headerColumns(h));
+        const std::vector<InvoiceItem>& items = drafts[i].items;
+        for (size_t p = 0; p < items.size(); ++p)
+            rows.push_back(lineColumns(h, items[p], static_cast<int>(p + 1)));
     }
 
-    return storeTotals(h);
+    data::QueryResult head = data::SQL(insertStatement("invoiceheaders", heads));
+    if (head.NetErr()) return failed("A számlafej mentése nem sikerült", head);
+    if (drafts.size() == 1) {
+        drafts.front().header.id = static_cast<tlv::RowId>(head.insertId());
+    } else {
+        // The ids of one statement's rows need not be consecutive (a cluster interleaves).
+        data::QueryResult ids = data::SQL(data::sqlf(
+            "SELECT id, bizszam FROM invoiceheaders WHERE bizszam BETWEEN ? AND ?", first,
+            drafts.back().header.bizszam));
+        if (ids.NetErr()) return failed("A számlafej mentése nem sikerült", ids);
+        for (const data::Row& r : ids.rows())
+            drafts[static_cast<size_t>(r.FieldGet("bizszam").toInt() - first)].header.id =
+                static_cast<tlv::RowId>(r.FieldGet("id").toInt());
+    }
+
+    data::QueryResult lines = data::SQL(insertStatement("invoices", rows));
+    if (lines.NetErr()) return failed("A számla tételeinek mentése nem sikerült", lines);
+    if (std::string e = markCharges(drafts); !e.empty()) return e;
+    return storeTotals(drafts);
+}
+
+std::string insertInvoice(InvoiceHeader& h, const std::vector<InvoiceItem>& items,
+                          const std::vector<tlv::RowId>& alsoBilled) {
+    std::vector<InvoiceDraft> one{{h, items, alsoBilled}};
+    const std::string error = insertInvoices(one);
+    h = one.front().header;
+    return error;
 }
 
 InvoiceWrite writeInvoice(InvoiceHeader header, const std::vector<InvoiceItem>& items,

@@ -215,6 +215,17 @@ struct InvoiceWrite {
 // clerk's message.
 std::string insertInvoice(InvoiceHeader& header, const std::vector<InvoiceItem>& items,
                           const std::vector<tlv::RowId>& alsoBilled = {});
+// One invoice of several written in one unit (insertInvoices).
+struct InvoiceDraft {
+    InvoiceHeader header;  // gets the number, id and totals
+    std::vector<InvoiceItem> items;
+    std::vector<tlv::RowId> alsoBilled;
+};
+// Within an open unit: insertInvoice for several invoices at once, in a few statements for
+// all of them: one block of consecutive numbers in the drafts' order, the headers, the
+// lines, the telephone marks and the totals. Any failure fails them all (the caller may
+// then write them one unit each, to leave out only the faulty one).
+std::string insertInvoices(std::vector<InvoiceDraft>& drafts);
 // insertInvoice as one unit.
 InvoiceWrite writeInvoice(InvoiceHeader header, const std::vector<InvoiceItem>& items,
                           const std::vector<tlv::RowId>& alsoBilled = {});

@@ -9,12 +9,12 @@ namespace {
 // One statement raises the counter and leaves the new value in LAST_INSERT_ID() of this
 // link (the client reads it as the statement's insert id): no other link can slip between
 // reading and writing. An empty counter counts as 0. ORDER BY Id LIMIT 1: a counter kept
-// twice by mistake still gives one sequence.
-data::Statement drawStatement(Counter c) {
+// twice by mistake still gives one sequence. A block of `count` numbers leaves its last one.
+data::Statement drawStatement(Counter c, int count) {
     return data::sqlf(
         "UPDATE rendszer SET Ertek = LAST_INSERT_ID(IF(TRIM(Ertek) = '', 0, "
-        "CAST(TRIM(Ertek) AS UNSIGNED)) + 1) WHERE Azonositonev = ? ORDER BY Id LIMIT 1",
-        counterName(c));
+        "CAST(TRIM(Ertek) AS UNSIGNED)) + ?) WHERE Azonositonev = ? ORDER BY Id LIMIT 1",
+        count, counterName(c));
 }
 
 // A counter that has no row yet (a new database) gets one at 0. Several links doing this
@@ -33,9 +33,10 @@ std::string failure(Counter c, const std::string& why) {
            (why.empty() ? "!" : ": " + why);
 }
 
-NumberDraw drawn(Counter c, uint64_t value) {
-    if (value == 0) return {"", failure(c, "a számláló nem adott értéket")};
-    return {std::to_string(value), ""};
+// The first number of a block whose last one is `last`.
+NumberDraw drawn(Counter c, uint64_t last, int count) {
+    if (last < static_cast<uint64_t>(count)) return {"", failure(c, "a számláló nem adott értéket")};
+    return {std::to_string(last - static_cast<uint64_t>(count) + 1), ""};
 }
 
 // What one statement did on whichever link sent it.
@@ -45,11 +46,12 @@ struct Sent {
     std::string error;
 };
 
-NumberDraw drawWith(Counter c, const std::function<Sent(const data::Statement&)>& send) {
+NumberDraw drawWith(Counter c, int count,
+                    const std::function<Sent(const data::Statement&)>& send) {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        Sent r = send(drawStatement(c));
+        Sent r = send(drawStatement(c, count));
         if (!r.ok) return {"", failure(c, r.error)};
-        if (r.affected > 0) return drawn(c, r.insertId);
+        if (r.affected > 0) return drawn(c, r.insertId, count);
         Sent made = send(createStatement(c));
         if (!made.ok) return {"", failure(c, made.error)};
     }
@@ -64,14 +66,19 @@ const char* counterName(Counter c) {
 }
 
 NumberDraw drawNumber(Counter c) {
-    return drawWith(c, [](const data::Statement& st) {
+    return drawNumbers(c, 1);
+}
+
+NumberDraw drawNumbers(Counter c, int count) {
+    if (count < 1) return {"", failure(c, "legalább egy számot kell kérni")};
+    return drawWith(c, count, [](const data::Statement& st) {
         data::QueryResult r = data::SQL(st);
         return Sent{!r.NetErr(), r.affectedRows(), r.insertId(), r.Error()};
     });
 }
 
 NumberDraw drawNumber(data::Connection& link, Counter c) {
-    return drawWith(c, [&link](const data::Statement& st) {
+    return drawWith(c, 1, [&link](const data::Statement& st) {
         if (!link.exec(st.bind(&link))) return Sent{false, 0, 0, link.errorText()};
         return Sent{true, link.affectedRows(), link.insertId(), ""};
     });

@@ -25,6 +25,9 @@ struct NumberDraw {
 
 // Draws the next number on the main connection.
 NumberDraw drawNumber(Counter c);
+// Draws `count` consecutive numbers at once (a batch of invoices in one unit); `number` is
+// the first of them.
+NumberDraw drawNumbers(Counter c, int count);
 // The same on a connection of its own (benchmarks, several workstations in tests).
 NumberDraw drawNumber(data::Connection& link, Counter c);
 

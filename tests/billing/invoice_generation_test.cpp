@@ -388,6 +388,41 @@ TEST_F(InvoiceGeneration, StoppedRunResumesAndEachSubscriberIsInvoicedOnce) {
     EXPECT_EQ(value("SELECT Ertek FROM rendszer WHERE Azonositonev = 'SzamlaSzam'"), "504");
 }
 
+// The run writes several invoices in one unit; when the server refuses one of them, the
+// others are issued one by one with consecutive numbers and only the faulty one is left out.
+TEST_F(InvoiceGeneration, FaultyInvoiceInAUnitIsLeftOutAndTheOthersNumberedWithoutGap) {
+    for (int id = 1; id <= 4; ++id) {
+        subscriber(id);
+        rate(id * 10, 1);
+    }
+    charge(3, "74555003", "100");
+    // A note longer than the invoice line's column: the server refuses the line.
+    exec("UPDATE rates SET comment = REPEAT('x', 300) WHERE provlocation_id = 20");
+    const tlv::RowId row = batchRow();
+    TaxpayerCache cache;
+    BatchRowOutcome r = invoiceBatchRow(row, settings(), cache);
+    EXPECT_EQ(r.error, "");
+    EXPECT_EQ(r.issued, 3);
+    EXPECT_EQ(r.refused, 1);
+    EXPECT_EQ(value("SELECT GROUP_CONCAT(CONCAT(sub_id, ':', bizszam, ':', finished, ':', "
+                    "itemCount) ORDER BY bizszam) FROM invoiceheaders"),
+              "1:501:1:1,3:502:1:2,4:503:1:1");
+    EXPECT_EQ(value("SELECT GROUP_CONCAT(DISTINCT biz ORDER BY biz) FROM invoices"),
+              "501,502,503");
+    EXPECT_EQ(value("SELECT CONCAT(szlazva, invoice_biz) FROM nf_invoices"), "I502");
+    EXPECT_EQ(value("SELECT Ertek FROM rendszer WHERE Azonositonev = 'SzamlaSzam'"), "503");
+    EXPECT_EQ(value("SELECT CONCAT_WS(',', status, count_invoices, count_inv_posta, "
+                    "invoiceheader_count) FROM cities_for_invoices"),
+              "1,3,3,3");
+    const std::vector<std::string> got = events();
+    ASSERT_EQ(got.size(), 1u) << ::testing::PrintToString(got);
+    EXPECT_EQ(got[0].rfind("Do_CreateInvoices|2|Számla nem készült: A számla tételeinek mentése "
+                           "nem sikerült: ",
+                           0),
+              0u)
+        << got[0];
+}
+
 TEST_F(InvoiceGeneration, SingleInvoiceRefusalsBeforeOpening) {
     subscriber(1, ", tipus", ", 'CÉG'");
     subscriber(2, ", adoszam", ", '12345676-2-17'");  // our own tax number
