@@ -471,7 +471,10 @@ std::string taxNumber(Random& r, int vatCode) {
         core += static_cast<char>('0' + d);
     }
     core += static_cast<char>('0' + (10 - sum % 10) % 10);
-    return core + "-" + std::to_string(vatCode) + "-" + std::to_string(r.between(2, 20));
+    // The county code always has two digits ("02".."20"): the format is 8-1-2.
+    const int county = r.between(2, 20);
+    return core + "-" + std::to_string(vatCode) + "-" + (county < 10 ? "0" : "") +
+           std::to_string(county);
 }
 
 const char* const kMonthNames[12] = {"Január",  "Február", "Március",   "Április",

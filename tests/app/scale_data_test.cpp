@@ -124,6 +124,11 @@ void ScaleDatabase::countsAndShares() {
          "SELECT COUNT(DISTINCT aktiv) FROM subs WHERE aktiv IN ('S', 'M', 'L', 'U')", 4, 4},
         {"companies", "SELECT COUNT(*) FROM subs WHERE name LIKE '% Kft.' OR name LIKE '% Bt.'",
          40, 200},
+        // The invoice run refuses a company whose tax number is not in the 8-1-2 format.
+        {"tax numbers out of format",
+         "SELECT COUNT(*) FROM subs WHERE adoszam <> '' AND "
+         "adoszam NOT REGEXP '^[0-9]{8}-[0-9]-[0-9]{2}$'",
+         0, 0},
         {"names with an apostrophe", "SELECT COUNT(*) FROM subs WHERE name LIKE '%''%'", 1, 80},
         {"own prices", "SELECT COUNT(*) FROM rates WHERE eft > 0", 10, 400},
         {"expired items", "SELECT COUNT(*) FROM rates WHERE lej < '2026-03-18'", 100, 1500},
