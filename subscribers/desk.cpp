@@ -117,7 +117,8 @@ struct Shape {
 // and reading them all is cheap.
 constexpr long long kProbeRowsPerLine = 10;
 bool broadSearch(const SearchFields& f, int filter) {
-    if (filter != kOsszes && filter != kAktiv && filter != kEgyenlegek) return false;
+    if (filter != kOsszes && filter != kAktiv && filter != kEgyenlegek && filter != kInternet)
+        return false;
     if (!f.state.empty() && f.state != "A") return false;
     return f.id.empty() && f.hsz.empty() && f.varos.empty() && f.utca.empty() && f.kieg.empty() &&
            tlv::utf8Length(f.name) <= 1;
@@ -193,13 +194,16 @@ SearchPlan composeSearch(const SearchFields& in, const Shape& shape, bool* broad
             from += " INNER JOIN phones ON phones.sub_id = subs.id AND phones.telszam <> ''";
             if (filter == kDeaktivaltTelefon) from += " AND phones.status = ''";
             break;
-        case kInternet:
+        case kInternet: {
+            // Most subscribers have internet: a broad search walks the subscribers in name
+            // order to their items instead of sorting every internet item.
+            const char* join = broadSearch(f, filter) ? " STRAIGHT_JOIN" : " INNER JOIN";
             extra = "products.nev";
-            from +=
-                " INNER JOIN rates ON rates.sub_id = subs.id"
-                " INNER JOIN products ON products.id = rates.product_id AND products.itj = "
-                "'64.20.18'";
+            from += std::string(join) + " rates ON rates.sub_id = subs.id" + join +
+                    " products ON products.id = rates.product_id AND products.itj = "
+                    "'64.20.18'";
             break;
+        }
         case kEgyenlegek:
             // One grouped statement over the ledger; a subscriber without ledger rows has
             // its opening balance as its balance, so one who never paid is a debtor too.

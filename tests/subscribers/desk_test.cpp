@@ -141,7 +141,15 @@ TEST_F(Desk, ABroadSearchListsWhatTheWholeStatementLists) {
                         r.kieg);
         return v;
     };
-    for (int filter : {int(kOsszes), int(kAktiv), int(kTelefonos)})
+    // Internet items: two for one of the namesakes, so a cut can fall between its rows.
+    ASSERT_FALSE(data::SQL("INSERT INTO rates (id, provlocation_id, product_id, sub_id, db, eft, "
+                           "kezdete, lej) VALUES (31, 0, 1, 14, 1, 0, '2024-01-01', '2050-01-01'), "
+                           "(32, 0, 1, 14, 1, 0, '2025-01-01', '2050-01-01'), "
+                           "(33, 0, 1, 17, 1, 0, '2024-01-01', '2050-01-01'), "
+                           "(34, 0, 2, 15, 1, 0, '2024-01-01', '2050-01-01'), "
+                           "(35, 0, 1, 16, 1, 0, '2024-01-01', '2050-01-01')")
+                     .NetErr());
+    for (int filter : {int(kOsszes), int(kAktiv), int(kTelefonos), int(kInternet)})
         for (const char* state : {"", "A"})
             for (const char* name : {"", "k", "A"})
                 for (int limit = 1; limit <= 9; ++limit) {
