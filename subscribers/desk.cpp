@@ -248,9 +248,12 @@ SearchPlan composeSearch(const SearchFields& in, const Shape& shape, bool* broad
             break;
         case kEgyediAras:
             extra = "'egyedi ár'";
-            from +=
-                " INNER JOIN rates ON rates.sub_id = subs.id AND rates.eft > 0"
-                " AND rates.lej >= CURDATE() - INTERVAL 1 MONTH";
+            // Few fee items carry an own price: they lead through their own index, instead
+            // of every subscriber's items being read.
+            from = " FROM rates STRAIGHT_JOIN subs ON subs.id = rates.sub_id"
+                   " STRAIGHT_JOIN cities ON cities.id = subs.city_id"
+                   " STRAIGHT_JOIN streets ON streets.id = subs.street_id";
+            cond = " AND rates.eft > 0 AND rates.lej >= CURDATE() - INTERVAL 1 MONTH";
             group = " GROUP BY subs.id";
             break;
         case kDijtetelNelkul:
