@@ -8,7 +8,6 @@
 #include "billing/ledger.h"
 #include "billing/pdf_archive.h"
 #include "billing/screens/invoice_print_window.h"
-#include "data/migrations.h"
 #include "data/sql.h"
 #include "reports/output.h"
 #include "reports/recording_backend.h"
@@ -22,10 +21,7 @@ class InvoiceWindowTest : public testsupport::SessionTest {
   protected:
     static void SetUpTestSuite() {
         DbTest::SetUpTestSuite();
-        for (const auto& f : data::builtinDemoData()) {
-            std::string error;
-            ASSERT_TRUE(data::runSqlFile(db().conn(), f, &error)) << f.name << ": " << error;
-        }
+        ASSERT_EQ(testsupport::loadDemoData(db()), "");
     }
     void SetUp() override {
         SessionTest::SetUp();

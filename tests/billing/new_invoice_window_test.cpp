@@ -9,7 +9,6 @@
 #include <cstdlib>
 
 #include "billing/screens/new_invoice_window.h"
-#include "data/migrations.h"
 #include "data/sql.h"
 #include "ui/grid_widget.h"
 #include "tests/support/test_db.h"
@@ -22,10 +21,7 @@ class NewInvoiceWindowTest : public testsupport::SessionTest {
   protected:
     static void SetUpTestSuite() {
         DbTest::SetUpTestSuite();
-        for (const auto& f : data::builtinDemoData()) {
-            std::string error;
-            ASSERT_TRUE(data::runSqlFile(db().conn(), f, &error)) << f.name << ": " << error;
-        }
+        ASSERT_EQ(testsupport::loadDemoData(db()), "");
     }
     static std::string value(const std::string& sql) {
         data::QueryResult r = data::SQL(sql);

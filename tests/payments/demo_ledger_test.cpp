@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "billing/balance.h"
-#include "data/migrations.h"
 #include "data/sql.h"
 #include "tests/support/test_db.h"
 
@@ -20,13 +19,11 @@ class DemoLedgerTest : public testsupport::DbTest {
 
 TEST_F(DemoLedgerTest, HeadersCountersDebtorsAndOverpayersAgree) {
     ASSERT_TRUE(testsupport::freshSessionOn(db()));
-    for (const char* wanted :
-         {"0100_company.sql", "0200_registers.sql", "0500_subscribers.sql", "0700_payments.sql"})
-        for (const auto& f : data::builtinDemoData())
-            if (f.name == wanted) {
-                std::string error;
-                ASSERT_TRUE(data::runSqlFile(db().conn(), f, &error)) << f.name << ": " << error;
-            }
+    ASSERT_EQ(testsupport::loadDemoData(db(), [](const std::string& f) {
+                  return f == "0100_company.sql" || f == "0200_registers.sql" ||
+                         f == "0500_subscribers.sql" || f == "0700_payments.sql";
+              }),
+              "");
 
     EXPECT_EQ(data::SQL("SELECT COUNT(*) AS n FROM invoiceheaders h JOIN (SELECT biz, "
                         "SUM(db * ft) AS s, COUNT(*) AS c FROM invoices WHERE jel = 'S' GROUP BY "

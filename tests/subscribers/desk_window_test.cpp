@@ -18,7 +18,6 @@
 #include "common/clock.h"
 #include "common/session.h"
 #include "common/subscriber_codes.h"
-#include "data/migrations.h"
 #include "data/sql.h"
 #include "session/rights.h"
 #include "subscribers/subscriber.h"
@@ -36,13 +35,12 @@ class DeskWindow : public testsupport::DbTest {
     static void SetUpTestSuite() {
         DbTest::SetUpTestSuite();
         ASSERT_TRUE(testsupport::freshSessionOn(db()));
-        for (const auto& f : data::builtinDemoData())
-            if (f.name == "0110_parameters.sql" || f.name == "0200_registers.sql" ||
-                f.name == "0300_promotions.sql" || f.name == "0500_subscribers.sql" ||
-                f.name.rfind("10", 0) == 0) {
-                std::string error;
-                ASSERT_TRUE(data::runSqlFile(db().conn(), f, &error)) << f.name << ": " << error;
-            }
+        ASSERT_EQ(testsupport::loadDemoData(db(), [](const std::string& f) {
+                      return f == "0110_parameters.sql" || f == "0200_registers.sql" ||
+                             f == "0300_promotions.sql" || f == "0500_subscribers.sql" ||
+                             f.rfind("10", 0) == 0;
+                  }),
+                  "");
     }
     void SetUp() override {
         DbTest::SetUp();

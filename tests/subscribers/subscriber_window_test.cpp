@@ -9,7 +9,6 @@
 #include <filesystem>
 
 #include "common/session.h"
-#include "data/migrations.h"
 #include "data/sql.h"
 #include "registers/screens/register_window.h"
 #include "ui/grid_widget.h"
@@ -33,11 +32,10 @@ class SubscriberWindowTest : public testsupport::DbTest {
     static void SetUpTestSuite() {
         DbTest::SetUpTestSuite();
         ASSERT_TRUE(testsupport::freshSessionOn(db()));
-        for (const auto& f : data::builtinDemoData())
-            if (f.name == "0200_registers.sql" || f.name == "0500_subscribers.sql") {
-                std::string error;
-                ASSERT_TRUE(data::runSqlFile(db().conn(), f, &error)) << f.name << ": " << error;
-            }
+        ASSERT_EQ(testsupport::loadDemoData(db(), [](const std::string& f) {
+                      return f == "0200_registers.sql" || f == "0500_subscribers.sql";
+                  }),
+                  "");
     }
     void SetUp() override {
         DbTest::SetUp();

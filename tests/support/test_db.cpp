@@ -87,6 +87,15 @@ bool useAsMainConnection(const TestDatabase& db) {
     return data::SQL_CONNECT() && data::SQL_DATABASE_CONNECT();
 }
 
+std::string loadDemoData(TestDatabase& db, const std::function<bool(const std::string&)>& wanted) {
+    for (const data::SqlFile& f : data::builtinDemoData()) {
+        if (wanted && !wanted(f.name)) continue;
+        std::string error;
+        if (!data::runSqlFile(db.conn(), f, &error)) return f.name + ": " + error;
+    }
+    return "";
+}
+
 bool freshSessionOn(const TestDatabase& db) {
     tlv::resetSession();
     data::resetConnections();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +52,10 @@ bool useAsMainConnection(const TestDatabase& db);
 // A fresh session (start-up values, no open connections) whose main connection is the test
 // database: what most database suites start each test with.
 bool freshSessionOn(const TestDatabase& db);
+// Runs the built-in demo files `wanted` accepts (every one when it is empty), in their
+// order, on the test database: "" or the failing file's name and the server's message.
+std::string loadDemoData(TestDatabase& db,
+                         const std::function<bool(const std::string& file)>& wanted = {});
 
 // A suite fixture: one migrated database per suite, reachable as db().
 class DbTest : public ::testing::Test {
