@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "billing/balance.h"
+#include "billing/statement.h"
 #include "data/migrations.h"
 #include "data/sql.h"
 #include "tests/support/test_db.h"
@@ -158,6 +159,9 @@ TEST_F(BalanceTest, EveryFormGivesTheSameFigures) {
                       ") b WHERE b.sub_id = " + std::to_string(id));
         ASSERT_EQ(joined.LastRec(), 1);
         EXPECT_EQ(joined.FieldGet("egyenleg").toDecimal(), expected);
+        const auto statement = billing::statementData(id, false);
+        ASSERT_TRUE(statement.has_value());
+        EXPECT_EQ(statement->egyenleg, expected);
         EXPECT_EQ(all->at(id).szamlazott, b->szamlazott);
         EXPECT_EQ(all->at(id).befizetett, b->befizetett);
         const billing::BalanceDisplay d = billing::balanceDisplay(*b);
