@@ -157,6 +157,29 @@ TEST_F(DeskFollowsTheMoney, APaymentAtTheDeskRereadsTheSubscribersRowAndSheet) {
     EXPECT_EQ(desk.grid()->currentRow(), row);
 }
 
+// A status change read again: in place under "Összes" (the selection stays); under "Aktív"
+// the subscriber leaves the list, the others stay.
+TEST_F(DeskFollowsTheMoney, AStatusChangeIsReadAgainUnderTheFilter) {
+    subscribers::Pult desk;
+    desk.PULTGRID_FILL();
+    ASSERT_EQ(desk.grid()->model().rowCount(), 2);
+    const int row = rowOf(desk, "7");
+    desk.grid()->setCurrentCell(row, 1);
+    ASSERT_FALSE(data::SQL("UPDATE subs SET aktiv = 'S' WHERE id = 7").NetErr());
+    desk.refreshSubscriberRow("7");
+    EXPECT_EQ(desk.grid()->model().cell(row, 0), "S");
+    EXPECT_EQ(desk.grid()->currentRow(), row);
+
+    desk.filterCombo()->setCurrentIndex(subscribers::kAktiv - 1);
+    ASSERT_FALSE(data::SQL("UPDATE subs SET aktiv = 'A' WHERE id = 7").NetErr());
+    desk.PULTGRID_FILL();
+    ASSERT_EQ(desk.grid()->model().rowCount(), 2);
+    ASSERT_FALSE(data::SQL("UPDATE subs SET aktiv = 'M' WHERE id = 7").NetErr());
+    desk.refreshSubscriberRow("7");
+    ASSERT_EQ(desk.grid()->model().rowCount(), 1);
+    EXPECT_EQ(desk.grid()->model().cell(0, 1), "8");
+}
+
 // The invoice-number search finds invoices only, the earlier years' too: a payment that
 // carries the same digits is another document.
 TEST_F(DeskFollowsTheMoney, InvoiceNumberSearchFindsInvoicesOnlyWithTheArchive) {
