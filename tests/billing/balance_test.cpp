@@ -274,7 +274,8 @@ TEST_F(BalanceTest, StatusNamesABalanceRoutineThatIsNotTheProgramsOwn) {
     EXPECT_NE((*problems)[0].find("1130_balance_whole_forints.sql"), std::string::npos);
     EXPECT_EQ((*problems)[1], "P_ft_status: hiányzik az adatbázisból (tlv-db migrate)");
 
-    // Blanks and line breaks alone are no difference.
+    // Put back from the migration (its line breaks and indents as written), both are the
+    // program's own again.
     problems = billing::balanceRoutineProblems(c);
     ASSERT_TRUE(problems.has_value());
     EXPECT_TRUE(problems->empty()) << problems->front();
