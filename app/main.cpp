@@ -7,7 +7,6 @@
 
 #include "app/main_window.h"
 #include "app/startup.h"
-#include "billing/balance.h"
 #include "billing/screens/invoice_print_window.h"
 #include "billing/screens/new_invoice_window.h"
 #include "campaigns/screens/recipe_window.h"
@@ -39,18 +38,17 @@ int main(int argc, char** argv) {
     // A new subscriber's first service location opens prefilled from the subscriber editor.
     subscribers::setLocationEditor(subscribers::openLocationForNewSubscriber);
     // The desk's buttons into payments and billing (they sit above subscribers): payments,
-    // receipts and the balance notice; the subscriber's invoices (print dialog, view, PDF)
+    // receipts and the balance notice, with the balance filter, the data sheet's balance and
+    // the invoice-number search; the subscriber's invoices (print dialog, view, PDF)
     // until the account tab offers them; the single invoice; the invoice screens that come
     // later, disabled.
-    payments::addDeskActions();
+    payments::connectDesk();
     subscribers::addDeskAction({"Számlát nyomtat", "Button_SzamlatNyomtat", billing::SZAMLALISTA,
                                 true});
     subscribers::addDeskAction({"Új Számla", "Button_UjSzamla",
                                 [](QWidget* p) { billing::UJSZAMLA_SCREEN(p); }, true});
     subscribers::addDeskAction({"NAV Lekérd.", "Button_NavLekerd", {}, true});
     subscribers::addDeskAction({"Jóváírás", "Button_Jovairas", {}, true});
-    // The desk's "Egyenlegek" filter joins on the grouped balance of the ledger.
-    subscribers::setBalanceTable([] { return billing::balanceTableSql(); });
 
     std::filesystem::create_directories(tlv::workDir());
     std::filesystem::current_path(tlv::workDir());

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/scale_data.h"
+#include "billing/balance.h"
 #include "common/hashing.h"
 #include "common/session.h"
 #include "common/workdir.h"
@@ -97,7 +98,15 @@ int cmdStatus(const Options& o) {
         std::cout << "Fürtön (Galera) hibát okozó táblák:\n";
         for (const auto& p : *problems) std::cout << "  " << p.table << ": " << p.reason << "\n";
     }
-    return pending ? 3 : problems->empty() ? 0 : 4;
+    // The money routines and counters the program relies on.
+    auto money = billing::moneyStatusProblems(c);
+    if (!money) {
+        std::cerr << "A pénzügyi rutinokat és számlálókat nem sikerült ellenőrizni: "
+                  << c.errorText() << "\n";
+        return pending ? 3 : 1;
+    }
+    for (const auto& m : *money) std::cout << "  " << m << "\n";
+    return pending ? 3 : !problems->empty() ? 4 : money->empty() ? 0 : 5;
 }
 
 int cmdCreateDemo(Options o) {

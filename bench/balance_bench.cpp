@@ -48,10 +48,10 @@ long long minor(const char* s) {
 }
 
 // The same sums by hand: valid invoice lines and payments of the current-year ledger per
-// subscriber, every subscriber with its opening balance.
+// subscriber, every subscriber with its opening balance; the balance in whole forints.
 const char* kGrouped =
     "SELECT s.id, s.nyitoft, COALESCE(l.sz, 0), COALESCE(l.be, 0), "
-    "s.nyitoft + COALESCE(l.be, 0) - COALESCE(l.sz, 0) "
+    "ROUND(s.nyitoft + COALESCE(l.be, 0) - COALESCE(l.sz, 0), 0) "
     "FROM subs s LEFT JOIN (SELECT sub_id, SUM(IF(jel = 'S', db * ft, 0)) AS sz, "
     "SUM(IF(jel = 'B', ft, 0)) AS be FROM invoices WHERE jel IN ('S', 'B') AND storno <> 'F' "
     "GROUP BY sub_id) l ON l.sub_id = s.id";

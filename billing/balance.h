@@ -5,14 +5,20 @@
 // One SQL text computes it for one subscriber (EGYENLEG), for all of them at once (the
 // grouped balance the lists, debt recovery and direct debit join on) and, in the database,
 // for F_Egyenleg and P_ft_status; the tests hold all of them to the same figures.
+//
+// The balance is whole forints everywhere, rounded half away from zero: the ledger keeps
+// fractions of a forint (db × ft, VAT splits), but a clerk, a receipt or a debtor list never
+// sees -0.40 Ft as a debt; -0.50 Ft is 1 Ft debt. The three sums stay exact.
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/dates.h"
 #include "common/decimal.h"
 #include "common/row_id.h"
 #include "common/session.h"
+#include "data/connection.h"
 
 namespace billing {
 
@@ -20,8 +26,11 @@ struct Balance {
     tlv::Decimal nyito;       // subs.nyitoft
     tlv::Decimal szamlazott;  // Σ db × ft of the valid "S" lines
     tlv::Decimal befizetett;  // Σ ft of the valid "B" rows
-    tlv::Decimal egyenleg;    // nyito + befizetett − szamlazott
+    tlv::Decimal egyenleg;    // nyito + befizetett − szamlazott, in whole forints
 };
+
+// A balance in whole forints, halves away from zero (-0.40 → 0, -0.50 → -1).
+tlv::Decimal wholeBalance(const tlv::Decimal& exact);
 
 // The four figures as the desk shows them: whole forints in FTPIC, the balance without its
 // sign under the caption "Túlfizetés:" (blue) when it is 0 or more, else "Hátralék:" (red).
@@ -55,5 +64,15 @@ std::optional<tlv::Decimal> F_Egyenleg(tlv::RowId subId);
 // P_ft_status(): recomputes subs.ft_status of every subscriber ("nem tartozik",
 // "tulfizet", "tartozik") in one statement. False on a database error.
 bool P_ft_status();
+
+// The balance routines the program installs (F_Egyenleg, P_ft_status) as the database has
+// them: one Hungarian line for each that is missing or whose body is not the program's own
+// (a hand edit, an old copy brought back). Empty when both are the program's. nullopt when
+// the server could not be asked (the reason in c.errorText()).
+std::optional<std::vector<std::string>> balanceRoutineProblems(data::Connection& c);
+
+// What `tlv-db status` reports about money: the balance routines above and the counters
+// (billing::counterProblems), one line each; nullopt when the server could not be asked.
+std::optional<std::vector<std::string>> moneyStatusProblems(data::Connection& c);
 
 }  // namespace billing

@@ -191,10 +191,10 @@ double drawStatement(reports::Document& doc, const StatementData& d, const State
              "egyenleget mutatják.",
              TextStyle::pt(7).withItalic().right());
     doc.text(r, 135, "Év eleji nyitó: " + forints(d.nyito), heading);
-    doc.text(
-        r + 10, 135,
-        (d.egyenleg > tlv::Decimal(0) ? "Túlfizetés: " : "Hátralék: ") + forints(d.egyenleg.abs()),
-        heading);
+    const tlv::Decimal balance = wholeBalance(d.egyenleg);
+    doc.text(r + 10, 135,
+             (balance > tlv::Decimal(0) ? "Túlfizetés: " : "Hátralék: ") + forints(balance.abs()),
+             heading);
 
     double row = drawLists(doc, d.invoices, d.payments, r + 5, area);
     row = roomFor(doc, row + 1, area);

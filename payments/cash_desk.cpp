@@ -15,6 +15,8 @@ namespace {
 const char* const kNoPayment = "Válassz befizetést!";
 const char* const kCancelled = "Rontott tételt nem módosíthat!";
 const char* const kImportOnly = "Nem javítható tétel!";
+const char* const kNegativeRefused =
+    "Új befizetés összege nem lehet negatív! Visszafizetést VISSZAUTALÁS típussal rögzítsen.";
 const char* const kBankTypeRefused =
     "Bank típusú befizetést csak a pénztári bankválasztás jogával rögzíthet!";
 
@@ -194,6 +196,12 @@ bool BEFIZMENT(PaymentForm& form) {
     const std::string type = storedType(tlv::trim(form.type));
     if (type.empty()) {
         ui::info("Kérem válasszon befizetés típust!", "Figyelmeztetés");
+        return false;
+    }
+    // A new payment below zero would raise the debt it is meant to pay; only money paid
+    // back to the subscriber is entered so. A correction keeps its own checks.
+    if (form.isNew() && form.amount.isNegative() && type != kRefundType) {
+        ui::error(kNegativeRefused, "Hiba");
         return false;
     }
     // A bank label needs right 1 whatever the screen showed; a correction may keep the

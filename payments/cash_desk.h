@@ -35,6 +35,9 @@ Change ONCHANGE_VISSZAJAROKISZAMOL(const tlv::Decimal& given, const tlv::Decimal
 // ---- types --------------------------------------------------------------------------
 
 inline constexpr const char* kCashType = "PTAR";
+// Money paid back to the subscriber ("VISSZAUTALÁS" as stored): the only new payment that
+// may be negative.
+inline constexpr const char* kRefundType = "VISSZA";
 
 // A type as stored: its first six characters (characters, not bytes): "BÍRÓSÁGI VÉGREH."
 // → "BÍRÓSÁ".
@@ -93,7 +96,8 @@ struct PaymentChoice {
 };
 std::vector<PaymentChoice> paymentChoices(tlv::RowId subId);
 
-// BEFIZMENT: checks and stores the screen's payment. Refusals and the other-year notice are
+// BEFIZMENT: checks and stores the screen's payment. A new payment of 0 or below 0 (other
+// than a refund) is refused. Refusals and the other-year notice are
 // shown; true when stored (the screen closes). The number of a new payment is put in
 // `form.biz`, its id in `form.paymentId`.
 bool BEFIZMENT(PaymentForm& form);

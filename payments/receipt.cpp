@@ -31,7 +31,7 @@ std::string nowText() {
 }  // namespace
 
 std::string balanceSentence(const tlv::Decimal& balance, const tlv::Date& day) {
-    const long long whole = balance.truncated();
+    const long long whole = billing::wholeBalance(balance).toWhole();
     std::string s = "Az ön egyenlege " + day.text() + "-n: ";
     if (whole == 0) return s + "0 Ft";
     s += reports::FTPIC(tlv::Decimal(whole < 0 ? -whole : whole)) + " Ft";
@@ -52,15 +52,69 @@ std::string creationTimeText(const std::string& dbTime) {
     return tlv::Date::parse(t.substr(0, 10)).text() + ". " + t.substr(11, 8);
 }
 
-std::optional<Receipt> receiptFor(const std::string& biz) {
-    billing::LedgerRead read = billing::readPaymentRows(tlv::trim(biz));
-    if (!read.ok() || read.lines.empty()) return std::nullopt;
+namespace {
+
+const char* const kPickOne = "Válassz nyomtatandó befizetést!";
+
+std::string readFailure(const data::QueryResult& r) {
+    return "A befizetés nem olvasható az adatbázisból, a nyugta nem készült el: " + r.Error();
+}
+
+}  // namespace
+
+ReceiptLookup receiptFor(tlv::RowId id, billing::LedgerTable table) {
+    ReceiptLookup out;
+    if (id <= 0) return out;
+    data::Stmt read(
+        "SELECT id, sub_id, biz, datum, db, ft, megj, tipus, storno, kerekites, "
+        "db_time FROM ");
+    read.name(billing::ledgerTable(table))
+        .add(" WHERE id = ? AND jel = ?", id, billing::kJelPayment);
+    data::QueryResult r = data::SQL(read.statement());
+    if (r.NetErr()) {
+        out.refusal = readFailure(r);
+        return out;
+    }
+    if (r.LastRec() == 0) return out;
     Receipt rc;
-    rc.payment = read.lines.front();
-    std::optional<tlv::Decimal> balance = billing::F_Egyenleg(rc.payment.sub_id);
-    if (!balance) return std::nullopt;
+    billing::LedgerLine& p = rc.payment;
+    p.id = r.FieldGet("id").toInt();
+    p.sub_id = r.FieldGet("sub_id").toInt();
+    p.biz = r.FieldGet("biz").trimmed();
+    p.datum = r.FieldGet("datum").toDate();
+    p.db = r.FieldGet("db").toDecimal();
+    p.ft = r.FieldGet("ft").toDecimal();
+    p.megj = r.FieldGet("megj").trimmed();
+    p.tipus = r.FieldGet("tipus").trimmed();
+    p.storno = r.FieldGet("storno").str();
+    p.kerekites = r.FieldGet("kerekites").toInt();
+    p.db_time = r.FieldGet("db_time").trimmed();
+    p.jel = billing::kJelPayment;
+
+    // A number that another subscriber's payment carries too (a counter put back) would
+    // make the receipt name two payments.
+    data::Stmt shared("SELECT COUNT(*) AS n FROM ");
+    shared.name(billing::ledgerTable(table))
+        .add(" WHERE biz = ? AND jel = ? AND sub_id <> ?", p.biz, billing::kJelPayment, p.sub_id);
+    data::QueryResult s = data::SQL(shared.statement());
+    if (s.NetErr()) {
+        out.refusal = readFailure(s);
+        return out;
+    }
+    if (s.FieldGet("n").toInt() > 0) {
+        out.refusal = "A(z) " + p.biz +
+                      " bizonylatszámot más előfizető befizetése is viseli, ezért a nyugta nem "
+                      "nyomtatható. Javíttassa a bizonylatszámokat!";
+        return out;
+    }
+    std::optional<tlv::Decimal> balance = billing::F_Egyenleg(p.sub_id);
+    if (!balance) {
+        out.refusal = "Az egyenleg nem olvasható az adatbázisból, a nyugta nem készült el.";
+        return out;
+    }
     rc.balance = *balance;
-    return rc;
+    out.receipt = std::move(rc);
+    return out;
 }
 
 std::shared_ptr<reports::Document> receiptDocument(const Receipt& rc) {
@@ -89,19 +143,20 @@ std::shared_ptr<reports::Document> receiptDocument(const Receipt& rc) {
     return doc;
 }
 
-bool BEFIZNYOM(const std::string& biz) {
-    if (tlv::trim(biz).empty()) {
-        ui::error("Válassz nyomtatandó befizetést!", "Hiba");
+bool BEFIZNYOM(tlv::RowId id, billing::LedgerTable table) {
+    if (id <= 0) {
+        ui::error(kPickOne, "Hiba");
         return false;
     }
-    std::optional<Receipt> r = receiptFor(biz);
-    if (!r) {
-        ui::error("Válassz nyomtatandó befizetést!", "Hiba");
+    ReceiptLookup found = receiptFor(id, table);
+    if (!found.receipt) {
+        ui::error(found.refusal.empty() ? kPickOne : found.refusal, "Hiba");
         return false;
     }
+    const Receipt& r = *found.receipt;
     std::optional<std::string> printer = reports::output().choosePrinter("");
     if (!printer) return false;
-    if (!reports::output().print(receiptDocument(*r), {"Befizetés " + r->payment.biz, *printer})) {
+    if (!reports::output().print(receiptDocument(r), {"Befizetés " + r.payment.biz, *printer})) {
         ui::error("A nyomtatás nem sikerült.");
         return false;
     }

@@ -383,13 +383,50 @@ std::string recordLabel(int selectedRow1Based, int rowCount) {
     return std::to_string(selectedRow1Based) + " / " + std::to_string(rowCount) + " sor";
 }
 
-std::string subscriberOfInvoice(const std::string& number) {
+SearchOutcome subscriberRows(const SearchFields& fields, const std::string& subId) {
+    SearchFields f;
+    f.filter = fields.filter;
+    f.payModes = fields.payModes;
+    f.limit = fields.limit;
+    f.id = tlv::trim(subId);
+    if (!isWholeNumber(f.id)) return {};
+    SearchOutcome out = runSearch(f);
+    out.autoSelect = -1;
+    return out;
+}
+
+namespace {
+std::function<InvoiceOwner(const std::string&)>& invoiceLookup() {
+    static std::function<InvoiceOwner(const std::string&)> fn;
+    return fn;
+}
+std::function<std::optional<DeskBalance>(const std::string&)>& balanceShown() {
+    static std::function<std::optional<DeskBalance>(const std::string&)> fn;
+    return fn;
+}
+}  // namespace
+
+void setInvoiceLookup(std::function<InvoiceOwner(const std::string& number)> lookup) {
+    invoiceLookup() = std::move(lookup);
+}
+
+bool invoiceLookupInstalled() {
+    return static_cast<bool>(invoiceLookup());
+}
+
+InvoiceOwner invoiceOwner(const std::string& number) {
     const std::string n = tlv::trim(number);
-    if (n.empty()) return "";
-    data::QueryResult r =
-        data::SQL(data::sqlf("SELECT sub_id FROM invoices WHERE biz = ? LIMIT 1", n));
-    if (r.NetErr() || r.LastRec() == 0) return "";
-    return std::to_string(r.FieldGet("sub_id").toInt());
+    if (n.empty() || !invoiceLookup()) return {};
+    return invoiceLookup()(n);
+}
+
+void setDeskBalance(std::function<std::optional<DeskBalance>(const std::string& subId)> fn) {
+    balanceShown() = std::move(fn);
+}
+
+std::optional<DeskBalance> deskBalance(const std::string& subId) {
+    if (!balanceShown() || !isWholeNumber(tlv::trim(subId))) return std::nullopt;
+    return balanceShown()(tlv::trim(subId));
 }
 
 std::string deskSubscriberId() {

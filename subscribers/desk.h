@@ -84,8 +84,31 @@ SearchOutcome runSearch(const SearchFields& f);
 // "<selected row> / <row count> sor"; "0 sor" for an empty list.
 std::string recordLabel(int selectedRow1Based, int rowCount);
 
-// SZLASZAMKER: the subscriber id of an invoice number ("" when there is none).
-std::string subscriberOfInvoice(const std::string& number);
+// The rows of one subscriber as the search fields would list them now (its balance, status
+// or extra value re-read after an action), whatever the other search fields or the Kieg
+// bound hold: the filter's own statement narrowed to the id. ran is false when the filter
+// cannot run.
+SearchOutcome subscriberRows(const SearchFields& f, const std::string& subId);
+
+// SZLASZAMKER: whose invoice a number is. The ledger is billing's, which installs the
+// look-up (invoice lines only, the archive when the current year has none); without it
+// the search is not offered.
+struct InvoiceOwner {
+    std::string subId;  // "" when no invoice has the number
+    std::string error;  // the database's message when it could not be read
+};
+void setInvoiceLookup(std::function<InvoiceOwner(const std::string& number)> lookup);
+bool invoiceLookupInstalled();
+InvoiceOwner invoiceOwner(const std::string& number);
+
+// The balance the data sheet shows ("Hátralék: 7 701 Ft" in red), installed by the money
+// side; nullopt when it could not be read or none is installed.
+struct DeskBalance {
+    std::string text;
+    tlv::Rgb colour;
+};
+void setDeskBalance(std::function<std::optional<DeskBalance>(const std::string& subId)> fn);
+std::optional<DeskBalance> deskBalance(const std::string& subId);
 
 // ---- current subscriber ---------------------------------------------------------------
 

@@ -23,6 +23,15 @@ std::string wholeForints(const tlv::Decimal& d) {
     return std::to_string(d.toWhole());
 }
 
+// A number padded to its column, never cut: a wider one (a price of a million forints, a
+// high limit) pushes the rest of the line instead of losing digits.
+std::string numberLeft(const std::string& s, size_t width) {
+    return tlv::utf8Length(s) >= width ? s : tlv::padLeft(s, width);
+}
+std::string numberRight(const std::string& s, size_t width) {
+    return tlv::utf8Length(s) >= width ? s : tlv::padRight(s, width);
+}
+
 struct Group {
     std::string header;
     std::vector<std::string> fees, phones, tv, placed, sold;
@@ -35,15 +44,14 @@ const char* kTvTypes = "('SMART', 'BOX_PAIR', 'CAM_PAIR', 'SMART_PAIR')";
 std::string locationTreeLine(const std::string& id, const std::string& provname,
                              const std::string& town, const std::string& street,
                              const std::string& hsz, const std::string& oszlop) {
-    return "H " + tlv::padRight(id, 10) + " Cím: " + provname + "; " + town + ", " + street +
-           " " + hsz + " " + oszlop;
+    return "H " + numberRight(id, 10) + " Cím: " + provname + "; " + town + ", " + street + " " +
+           hsz + " " + oszlop;
 }
 
 std::string feeItemTreeLine(const FeeItemText& f) {
-    std::string line = "C " + tlv::padRight(f.id, 10) + " " + tlv::padRight(f.product, 30) + " " +
-                       tlv::padLeft(std::to_string(f.db), 3) + "x" + " " +
-                       tlv::padLeft(f.price, 6) + "Ft" + " " + f.start + " " +
-                       std::to_string(f.huseg) + "hó  " + f.expiry;
+    std::string line = "C " + numberRight(f.id, 10) + " " + tlv::padRight(f.product, 30) + " " +
+                       numberLeft(std::to_string(f.db), 3) + "x" + " " + numberLeft(f.price, 6) +
+                       "Ft" + " " + f.start + " " + std::to_string(f.huseg) + "hó  " + f.expiry;
     line += tlv::trim(f.itj) == "64.20" ? "  [Hűség: " + f.loyaltyEnd + "]  " : " ";
     return line + f.state;
 }
@@ -51,15 +59,15 @@ std::string feeItemTreeLine(const FeeItemText& f) {
 std::string phoneTreeLine(const PhoneText& p, const std::string& vatPercent) {
     const tlv::Decimal factor =
         tlv::Decimal(1) + tlv::Decimal::parseOr0(vatPercent) / tlv::Decimal(100);
-    return "P " + tlv::padRight(p.id, 10) + " " + p.telszam + std::string(5, ' ') +
-           " Kezdet: " + p.installed + "   " + (p.telkonyv ? "Telk." : "     ") + " Eseti: " +
-           tlv::padLeft(wholeForints(p.limit * factor) + " Ft,", 9) + " Fix: " +
-           tlv::padLeft(wholeForints(p.fixLimit * factor) + " Ft", 9) + " " +
+    return "P " + numberRight(p.id, 10) + " " + p.telszam + std::string(5, ' ') +
+           " Kezdet: " + p.installed + "   " + (p.telkonyv ? "Telk." : "     ") +
+           " Eseti: " + numberLeft(wholeForints(p.limit * factor) + " Ft,", 9) +
+           " Fix: " + numberLeft(wholeForints(p.fixLimit * factor) + " Ft", 9) + " " +
            (p.active ? "Akt." : "Pasz.");
 }
 
 std::string deviceTreeLine(const DeviceText& d) {
-    std::string line = std::string(1, d.kind) + " " + tlv::padRight(d.id, 10) + " " +
+    std::string line = std::string(1, d.kind) + " " + numberRight(d.id, 10) + " " +
                        tlv::padRight(d.typeName + " (" + d.type + ") :" + d.serial, 55) +
                        tlv::utf8Left(d.installed, 10);
     if (d.kind == 'B') return line;

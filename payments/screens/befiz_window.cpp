@@ -12,7 +12,10 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "billing/balance.h"
+#include "billing/numbering.h"
 #include "billing/statement.h"
+#include "common/text.h"
 #include "payments/receipt.h"
 #include "session/rights.h"
 #include "subscribers/screens/desk_window.h"
@@ -63,11 +66,14 @@ BefizWindow::BefizWindow(const PaymentForm& form, QWidget* parent) : QDialog(par
     auto* name = new QLabel(q(subscribers::GETSUBRECORD(std::to_string(form.subId))), frame);
     name->setObjectName("Label_Elofizeto");
     name->setStyleSheet("color: grey");
-    name->setSizePolicy(QSizePolicy::Ignored,
-                        QSizePolicy::Preferred);  // a long name never widens it
+    // A long name and address wraps onto more lines: the whole line stays readable and the
+    // window keeps its width.
+    name->setWordWrap(true);
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* who = new QHBoxLayout;
     who->addWidget(subId_);
     who->addWidget(name, 1);
+    name_ = name;
     grid->addRow("Előfizető:", who);
 
     date_ = new QDateEdit(frame);
@@ -233,10 +239,27 @@ void addDeskActions() {
                                 }});
     subscribers::addDeskAction({"Nyugta", "Button_BefizNyom", [](QWidget*) {
                                     std::optional<PaymentChoice> c = pickPayment();
-                                    BEFIZNYOM(c ? c->biz : std::string());
+                                    BEFIZNYOM(c ? c->id : 0);
                                 }});
     subscribers::addDeskAction({"Egyenlegközlő", "Button_Ekozlo",
                                 [](QWidget*) { billing::EKOZLO(currentSubscriberId(), false); }});
+}
+
+void connectDesk() {
+    addDeskActions();
+    subscribers::setBalanceTable([] { return billing::balanceTableSql(); });
+    subscribers::setInvoiceLookup([](const std::string& number) {
+        const billing::NumberOwner found = billing::invoiceNumberOwner(number);
+        return subscribers::InvoiceOwner{found.subId ? std::to_string(found.subId) : "",
+                                         found.error};
+    });
+    subscribers::setDeskBalance([](const std::string& subId)
+                                    -> std::optional<subscribers::DeskBalance> {
+        const std::optional<billing::Balance> b = billing::EGYENLEG(std::atoll(subId.c_str()));
+        if (!b) return std::nullopt;
+        const billing::BalanceDisplay d = billing::balanceDisplay(*b);
+        return subscribers::DeskBalance{d.caption + " " + tlv::trim(d.egyenleg) + " Ft", d.colour};
+    });
 }
 
 }  // namespace payments

@@ -32,6 +32,7 @@ class BefizWindow : public QDialog {
     QCheckBox* bankSwitch() const { return bank_; }
     QLabel* bankWarning() const { return warning_; }
     QDateEdit* dateBox() const { return date_; }
+    QLabel* subscriberLine() const { return name_; }
 
   public slots:
     void ONCHANGE_VISSZAJAROKISZAMOL();
@@ -42,6 +43,7 @@ class BefizWindow : public QDialog {
     void fillTypes(bool bankList, const std::string& select);
     PaymentForm form_;
     QLabel* subId_ = nullptr;
+    QLabel* name_ = nullptr;
     QDateEdit* date_ = nullptr;
     QLineEdit* amount_ = nullptr;
     QLineEdit* given_ = nullptr;
@@ -60,5 +62,10 @@ bool BEFIZET(const std::string& mode, tlv::RowId subId, tlv::RowId paymentId = 0
 
 // The desk's buttons: payment, correction, receipt, balance notice.
 void addDeskActions();
+
+// The desk's money side, as the program wires it: the buttons above, the "Egyenlegek"
+// filter over the grouped balance, the balance on the data sheet and the invoice-number
+// search through the ledger.
+void connectDesk();
 
 }  // namespace payments

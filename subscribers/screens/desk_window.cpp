@@ -61,6 +61,7 @@ const std::pair<const char*, const char*> kSheet[] = {
     {"Adatlap_Szig", "Szem. ig. sz., adószám, cégjegyzék sz."},
     {"Adatlap_Bank", "Bankszámla száma, bank neve"},
     {"Adatlap_Nyito", "Nyitó összeg, szerződéskötés dátuma"},
+    {"Adatlap_Egyenleg", "Egyenleg:"},
     {"Adatlap_FizStatus", "Fiz.Sátusz:"},
     {"Adatlap_Szamlazas", "Számlázás:"},
 };
@@ -72,6 +73,12 @@ bool modalOpen() {
 }  // namespace
 
 void addDeskAction(DeskAction action) {
+    // Registered again (a second wiring) it replaces itself: one button per name.
+    for (DeskAction& a : deskActions())
+        if (a.objectName == action.objectName) {
+            a = std::move(action);
+            return;
+        }
     deskActions().push_back(std::move(action));
 }
 
@@ -158,6 +165,7 @@ QWidget* Pult::buildSearch() {
     top->addWidget(filter_);
     auto* invoice = addButton(box, "Számlaszámot keres", "Button_SzlaSzamKer");
     connect(invoice, &QPushButton::clicked, this, &Pult::SZLASZAMKER);
+    invoice->setEnabled(invoiceLookupInstalled());
     top->addWidget(invoice);
     history_ = new QComboBox(box);
     history_->setObjectName("Combo_history");
@@ -235,7 +243,8 @@ QWidget* Pult::buildSearch() {
     auto* status = addButton(box, "Státuszt változtat", "Button_Statusz");
     connect(status, &QPushButton::clicked, this, [this] {
         if (deskSubscriberId() == kNoSubscriberId) return ui::info("Válaszd ki az ügyfelet!", "!");
-        if (STATUSZCSERE(this)) PULTGRID_FILL();
+        const std::string id = currentSubscriber();
+        if (STATUSZCSERE(this)) refreshSubscriberRow(id);
     });
     auto* help = addButton(box, "?", "Button_SzerzSugo");
     help->setToolTip("Súgó a szerződéshez");
@@ -256,7 +265,11 @@ QWidget* Pult::buildSearch() {
             connect(b, &QPushButton::clicked, this, [this, a] {
                 if (deskSubscriberId() == kNoSubscriberId)
                     return ui::info("Válaszd ki az ügyfelet!", "!");
+                // A payment, a correction or an invoice moves the balance: the
+                // subscriber's row is read again, the rest of the list stays.
+                const std::string id = currentSubscriber();
                 a.run(this);
+                refreshSubscriberRow(id);
                 afterEditor();
             });
         }
@@ -511,9 +524,43 @@ void Pult::SZLASZAMKER() {
     std::optional<std::string> number =
         ui::notifier().input("Kérem a számlaszámot:", "Számlaszám kereső", "", false);
     if (!number || tlv::trim(*number).empty()) return;
-    const std::string id = subscriberOfInvoice(*number);
-    if (id.empty()) return ui::info("Nincs ilyen bizonylatszám!");
-    jumpTo(id);
+    const InvoiceOwner owner = invoiceOwner(*number);
+    if (!owner.error.empty())
+        return ui::error("A számlaszám keresése nem sikerült: " + owner.error);
+    if (owner.subId.empty()) return ui::info("Nincs ilyen bizonylatszám!");
+    jumpTo(owner.subId);
+}
+
+void Pult::refreshSubscriberRow(const std::string& subId) {
+    if (loggedOut_) return;
+    const std::string id = tlv::trim(subId);
+    ui::GridModel& m = grid_->model();
+    std::vector<int> at;
+    for (int r = 0; r < m.rowCount(); ++r)
+        if (tlv::trim(m.cell(r, 1)) == id) at.push_back(r);
+    if (at.empty()) return;
+    const SearchOutcome out = subscriberRows(searchFields(), id);
+    if (!out.ran) return;
+    if (out.failed) return logout("PultGrid_fill SQL SELECT hiba: " + out.error);
+    if (out.rows.size() != at.size()) {
+        // The subscriber left the filter or has rows more or fewer: the list again, with the
+        // subscriber still selected where it is listed.
+        PULTGRID_FILL();
+        for (int r = 0; r < m.rowCount(); ++r)
+            if (tlv::trim(m.cell(r, 1)) == id) {
+                grid_->setCurrentCell(r, 1);
+                break;
+            }
+        return;
+    }
+    for (size_t i = 0; i < at.size(); ++i) {
+        const DeskRow& d = out.rows[i];
+        const std::string cells[] = {d.status, d.kod, d.nev, d.varos, d.utca, d.hsz, d.kieg};
+        for (int c = 0; c < 7; ++c) m.setCell(at[i], c, cells[c]);
+        m.setRowColors(at[i], {std::nullopt, d.tint == DeskRow::Tint::None
+                                                 ? std::optional<tlv::Rgb>()
+                                                 : std::optional<tlv::Rgb>(tintColour(d.tint))});
+    }
 }
 
 void Pult::PULTGRID_CHANGED() {
@@ -559,6 +606,14 @@ void Pult::ADATLAP_FILL() {
         };
         for (const auto& [name, value] : values) sheetValue(name)->setText(q(*value));
         payerId_->setText(q(d.payerId));
+        QLabel* balance = sheetValue("Adatlap_Egyenleg");
+        if (const std::optional<DeskBalance> b = deskBalance(id)) {
+            balance->setText(q(b->text));
+            balance->setStyleSheet(QString("color: rgb(%1,%2,%3); font-weight: bold;")
+                                       .arg(b->colour.r)
+                                       .arg(b->colour.g)
+                                       .arg(b->colour.b));
+        }
     }
     phoneRows_ = phoneBookRows(id);
     std::vector<std::vector<std::string>> rows;

@@ -27,7 +27,8 @@ class GridWidget;
 namespace subscribers {
 
 // A desk button of a module above this one (payments, invoices), run with the selected
-// subscriber as the current one; the desk refreshes afterwards. Without `run` the button
+// subscriber as the current one; afterwards the subscriber's list row is read again and
+// the shown tab refilled. Registering a name again replaces its button. Without `run` the button
 // is shown disabled (its screen comes later). `invoicing` buttons follow right 1.
 struct DeskAction {
     QString label;
@@ -67,6 +68,9 @@ class Pult : public QWidget {
     SearchFields searchFields() const;
     // Puts an id into the id field, the other fields cleared, and selects the first row.
     void jumpTo(const std::string& subId);
+    // Reads the listed rows of one subscriber again (after a payment, an invoice, a status
+    // change): the rest of the list and the selection stay as they are.
+    void refreshSubscriberRow(const std::string& subId);
 
   public slots:
     void PULTGRID_FILL();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "billing/balance.h"
+#include "billing/statement.h"
+#include "data/migrations.h"
 #include "data/sql.h"
 #include "tests/support/test_db.h"
 
@@ -65,13 +67,37 @@ const std::vector<Case>& cases() {
          "Túlfizetés:",
          "1 500",
          "tulfizet"},
-        {"fractions are kept",
+        // Whole forints, halves away from zero: a fraction below a forint is no debt and
+        // no overpayment, half a forint is one.
+        {"a fraction of a forint over is settled",
          "0",
          {{"S", "3", "333.33", "2026-01-31"}, {"B", "1", "1000", "2026-02-10"}},
-         "0.01",
+         "0",
          "Túlfizetés:",
          "0",
-         "tulfizet"},
+         "nem tartozik"},
+        {"-0.40 is settled",
+         "0",
+         {{"S", "1", "1000.40", "2026-01-31"}, {"B", "1", "1000", "2026-02-10"}},
+         "0",
+         "Túlfizetés:",
+         "0",
+         "nem tartozik"},
+        {"-0.50 is 1 Ft debt",
+         "0",
+         {{"S", "2", "500.25", "2026-01-31"}, {"B", "1", "1000", "2026-02-10"}},
+         "-1",
+         "Hátralék:",
+         "1",
+         "tartozik"},
+        {"-7 700.60 is 7 701 Ft debt",
+         "-5000.60",
+         {{"S", "1", "12700", "2026-01-31"}, {"B", "1", "10000", "2026-02-10"}},
+         "-7701",
+         "Hátralék:",
+         "7 701",
+         "tartozik"},
+        {"+0.50 is 1 Ft over", "0.50", {}, "1", "Túlfizetés:", "1", "tulfizet"},
         {"no ledger rows", "-450", {}, "-450", "Hátralék:", "450", "tartozik"},
     };
     return c;
@@ -123,10 +149,19 @@ TEST_F(BalanceTest, EveryFormGivesTheSameFigures) {
         const auto b = billing::EGYENLEG(id);
         ASSERT_TRUE(b.has_value());
         EXPECT_EQ(b->egyenleg, expected);
-        EXPECT_EQ(b->nyito + b->befizetett - b->szamlazott, b->egyenleg);
+        // The sums stay exact; only the balance is whole forints.
+        EXPECT_EQ(billing::wholeBalance(b->nyito + b->befizetett - b->szamlazott), b->egyenleg);
         EXPECT_EQ(billing::F_Egyenleg(id), expected);
         ASSERT_TRUE(all->count(id));
         EXPECT_EQ(all->at(id).egyenleg, expected);
+        data::QueryResult joined =
+            data::SQL("SELECT b.egyenleg FROM (" + billing::balanceTableSql() +
+                      ") b WHERE b.sub_id = " + std::to_string(id));
+        ASSERT_EQ(joined.LastRec(), 1);
+        EXPECT_EQ(joined.FieldGet("egyenleg").toDecimal(), expected);
+        const auto statement = billing::statementData(id, false);
+        ASSERT_TRUE(statement.has_value());
+        EXPECT_EQ(statement->egyenleg, expected);
         EXPECT_EQ(all->at(id).szamlazott, b->szamlazott);
         EXPECT_EQ(all->at(id).befizetett, b->befizetett);
         const billing::BalanceDisplay d = billing::balanceDisplay(*b);
@@ -136,6 +171,28 @@ TEST_F(BalanceTest, EveryFormGivesTheSameFigures) {
                       .FieldGet("ft_status")
                       .trimmed(),
                   c.ftStatus);
+    }
+}
+
+// The desk's display of a balance that still carries a fraction (a caller's own sum): the
+// caption follows the whole forints it shows.
+TEST(BalanceDisplay, CaptionFollowsTheWholeForintsShown) {
+    tlv::resetSession();
+    const struct {
+        const char* exact;
+        const char* caption;
+        const char* shown;
+    } cases[] = {{"-0.40", "Túlfizetés:", "0"},
+                 {"-0.50", "Hátralék:", "1"},
+                 {"-7700.60", "Hátralék:", "7 701"},
+                 {"0.49", "Túlfizetés:", "0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.exact);
+        billing::Balance b;
+        b.egyenleg = *Decimal::parse(c.exact);
+        const billing::BalanceDisplay d = billing::balanceDisplay(b);
+        EXPECT_EQ(d.caption, c.caption);
+        EXPECT_EQ(d.egyenleg, c.shown);
     }
 }
 
@@ -179,3 +236,47 @@ TEST_F(BalanceTest, UnknownSubscriberHasNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The balance routines as the program's migration writes them, put back after a test
+// changed them on the suite's database.
+void reinstallBalanceRoutines(data::Connection& c) {
+    for (const data::SqlFile& f : data::builtinMigrations())
+        if (f.name.find("balance_whole_forints") != std::string::npos) {
+            std::string err;
+            ASSERT_TRUE(data::runSqlFile(c, f, &err)) << err;
+        }
+}
+
+}  // namespace
+
+TEST_F(BalanceTest, StatusNamesABalanceRoutineThatIsNotTheProgramsOwn) {
+    data::Connection& c = db().conn();
+    auto problems = billing::balanceRoutineProblems(c);
+    ASSERT_TRUE(problems.has_value()) << c.errorText();
+    EXPECT_TRUE(problems->empty()) << problems->front();
+
+    // An old copy without the rounding comes back (a restore, a hand edit), and the
+    // status procedure is lost.
+    ASSERT_TRUE(
+        c.exec("CREATE OR REPLACE FUNCTION F_Egyenleg(p_sub INT) RETURNS DECIMAL(20,6) "
+               "READS SQL DATA BEGIN RETURN COALESCE((SELECT nyitoft FROM subs WHERE "
+               "id = p_sub), 0); END"))
+        << c.errorText();
+    ASSERT_TRUE(c.exec("DROP PROCEDURE P_ft_status")) << c.errorText();
+    problems = billing::balanceRoutineProblems(c);
+    reinstallBalanceRoutines(c);
+    ASSERT_TRUE(problems.has_value());
+    ASSERT_EQ(problems->size(), 2u);
+    EXPECT_EQ((*problems)[0].rfind("F_Egyenleg: a törzse eltér a program sajátjától", 0), 0u)
+        << (*problems)[0];
+    EXPECT_NE((*problems)[0].find("1130_balance_whole_forints.sql"), std::string::npos);
+    EXPECT_EQ((*problems)[1], "P_ft_status: hiányzik az adatbázisból (tlv-db migrate)");
+
+    // Put back from the migration (its line breaks and indents as written), both are the
+    // program's own again.
+    problems = billing::balanceRoutineProblems(c);
+    ASSERT_TRUE(problems.has_value());
+    EXPECT_TRUE(problems->empty()) << problems->front();
+}

@@ -2,6 +2,7 @@
 // bank-type payment, and OK storing through BEFIZMENT.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -19,7 +20,9 @@ namespace {
 
 class BefizWindowTest : public testsupport::SessionTest {
   protected:
-    BefizWindowTest() : SessionTest({"invoices", "subs"}, tlv::fromLocal(2026, 3, 2, 10, 0, 0)) {}
+    BefizWindowTest()
+        : SessionTest({"invoices", "subs", "cities", "streets"},
+                      tlv::fromLocal(2026, 3, 2, 10, 0, 0)) {}
     void SetUp() override {
         SessionTest::SetUp();
         tlv::S().CSOPFIZ = {"PÉNZTÁR", "DASKI TKSZ", "ÁTUTALÁS"};
@@ -90,4 +93,33 @@ TEST_F(BefizWindowTest, RefusedSaveKeepsTheScreenOpen) {
     EXPECT_NE(w.result(), QDialog::Accepted);
     EXPECT_EQ(notes.messages(), std::vector<std::string>{"Nem adott meg összeget..."});
     EXPECT_EQ(data::SQL("SELECT COUNT(*) AS n FROM invoices").FieldGet("n").toInt(), 0);
+}
+
+// A long name and address is shown whole at the window's starting size: it wraps inside
+// the window instead of running off its edge.
+TEST_F(BefizWindowTest, TheWholeSubscriberLineShowsAtTheStartingSize) {
+    for (const char* sql :
+         {"INSERT INTO cities (id, name) VALUES (1, 'Balatonfüred-Arácsi szőlőhegy')",
+          "INSERT INTO streets (id, name) VALUES (1, 'Szent István király körönd mellékútja')",
+          "INSERT INTO subs (id, name, city_id, street_id, hsz) VALUES (6, "
+          "'Dr. Szentgyörgyváry-Kovácsné Nagy Mária', 1, 1, "
+          "'112/B. 3. lph. 4. em. 14.')"})
+        ASSERT_FALSE(data::SQL(sql).NetErr()) << sql;
+    BefizWindow w(newPayment(6));
+    w.show();
+    QApplication::processEvents();
+    QLabel* line = w.subscriberLine();
+    const QString text = line->text();
+    EXPECT_EQ(text.toStdString(),
+              "Dr. Szentgyörgyváry-Kovácsné Nagy Mária • "
+              "Balatonfüred-Arácsi szőlőhegy, Szent István király körönd mellékútja 112/B. 3. "
+              "lph. 4. em. 14.");
+    EXPECT_EQ(w.width(), 437);
+    const QRect room = line->contentsRect();
+    const QRect needed = line->fontMetrics().boundingRect(
+        QRect(0, 0, room.width(), 100000), line->wordWrap() ? int(Qt::TextWordWrap) : 0, text);
+    EXPECT_LE(needed.width(), room.width());
+    EXPECT_LE(needed.height(), room.height());
+    // Inside the window.
+    EXPECT_LE(line->mapTo(&w, QPoint(line->width(), 0)).x(), w.width());
 }

@@ -136,6 +136,8 @@ TEST_F(BefizmentTest, SaveChecksInTheirOrderWithTheirTexts) {
     const std::string otherYear =
         "Nem ezévi dátumot adta meg, ha nem ezt szeretné, javítsa a bizonylatot!";
     const std::string noType = "Kérem válasszon befizetés típust!";
+    const std::string negative =
+        "Új befizetés összege nem lehet negatív! Visszafizetést VISSZAUTALÁS típussal rögzítsen.";
     const Case cases[] = {
         {"no amount",
          "0",
@@ -169,6 +171,23 @@ TEST_F(BefizmentTest, SaveChecksInTheirOrderWithTheirTexts) {
          {{"Bank típusú befizetést csak a pénztári bankválasztás jogával rögzíthet!", "Hiba"}}},
         {"bank label with right 1", "1232", {2026, 3, 2}, "DASKI TKSZ", true, true, {}},
         {"court bailiff", "1232", {2026, 3, 2}, "BÍRÓSÁGI VÉGREH.", false, true, {}},
+        // A negative payment would raise the debt it pays: only a refund is entered so.
+        {"negative cash payment",
+         "-1232",
+         {2026, 3, 2},
+         "PTAR",
+         false,
+         false,
+         {{negative, "Hiba"}}},
+        {"negative bank payment",
+         "-500",
+         {2026, 3, 2},
+         "DASKI TKSZ",
+         true,
+         false,
+         {{negative, "Hiba"}}},
+        {"a fraction below zero", "-0.5", {2026, 3, 2}, "PTAR", false, false, {{negative, "Hiba"}}},
+        {"refund paid back", "-1500", {2026, 3, 2}, "VISSZAUTALÁS", false, true, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -275,4 +294,16 @@ TEST_F(BefizmentTest, BankLabelCorrectionKeepsItsListAndDropsTheRounding) {
     EXPECT_EQ(r.FieldGet("kerekites").toInt(), 0);
     EXPECT_EQ(r.FieldGet("tipus").trimmed(), "ÁTUTAL");
     EXPECT_EQ(r.FieldGet("sub_id").toInt(), 6);
+}
+
+// A correction keeps its own rules: a stored payment may be corrected below zero (a
+// mistyped amount put right, a refund), as before.
+TEST_F(BefizmentTest, CorrectionMayStillGoBelowZero) {
+    const long long id = storedPayment("2026-02-01", "PTAR", "1500");
+    std::optional<PaymentForm> f = paymentForCorrection(5, id);
+    ASSERT_TRUE(f);
+    f->amount = -1500;
+    EXPECT_TRUE(BEFIZMENT(*f));
+    EXPECT_TRUE(notes.messages().empty());
+    EXPECT_EQ(row(id).FieldGet("ft").toDecimal(), Decimal(-1500));
 }

@@ -232,14 +232,52 @@ TEST_F(Desk, TicketFiltersNeedTheirTableAndTheBalanceFilterItsSource) {
     EXPECT_TRUE(filterAvailable(kTelefonos));
 }
 
-TEST_F(Desk, InvoiceNumberFindsItsSubscriber) {
+// The invoice-number search goes through the ledger's own look-up (billing installs it;
+// the desk with the ledger is tested in tests/app): without it nothing is looked up.
+TEST_F(Desk, InvoiceNumberSearchAsksTheInstalledLookup) {
     ASSERT_FALSE(
         data::SQL("INSERT INTO invoices (sub_id, biz, jel) VALUES (12, '2025000123', 'S')").NetErr());
-    EXPECT_EQ(subscriberOfInvoice(" 2025000123 "), "12");
-    EXPECT_EQ(subscriberOfInvoice("2025000999"), "");
-    EXPECT_EQ(subscriberOfInvoice("' OR 1=1 -- "), "");
+    EXPECT_FALSE(invoiceLookupInstalled());
+    EXPECT_EQ(invoiceOwner("2025000123").subId, "");
+    std::vector<std::string> asked;
+    setInvoiceLookup([&asked](const std::string& n) {
+        asked.push_back(n);
+        return InvoiceOwner{n == "2025000123" ? "12" : "", ""};
+    });
+    EXPECT_EQ(invoiceOwner(" 2025000123 ").subId, "12");
+    EXPECT_EQ(invoiceOwner("   ").subId, "");
+    EXPECT_EQ(asked, V{"2025000123"});  // trimmed; blank is never asked
+    setInvoiceLookup({});
     const SearchOutcome o = runSearch(with([](SearchFields& f) { f.id = "12"; }));
     EXPECT_EQ(ids(o), V{"12"});
+}
+
+// A subscriber's rows read again after an action: the filter's statement narrowed to the
+// id, whatever else the search fields hold; one row per location or phone stays so.
+TEST_F(Desk, OneSubscribersRowsAreReadAgainUnderTheFilter) {
+    const struct {
+        const char* name;
+        int filter;
+        const char* id;
+        size_t rows;
+    } cases[] = {{"all", kOsszes, "10", 1},
+                 {"a status filter it fails", kAktiv, "12", 0},
+                 {"one row per location", kSzolgHely, "10", 2},
+                 {"one row per phone", kTelefonos, "12", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SearchFields f;
+        f.filter = c.filter;
+        f.name = "Senki";  // typed search text does not hide the subscriber acted on
+        f.kieg = "zzz";
+        const SearchOutcome o = subscriberRows(f, c.id);
+        ASSERT_TRUE(o.ran) << o.problem;
+        ASSERT_FALSE(o.failed) << o.error;
+        EXPECT_EQ(o.rows.size(), c.rows);
+        for (const DeskRow& r : o.rows) EXPECT_EQ(r.kod, c.id);
+        EXPECT_EQ(o.autoSelect, -1);
+    }
+    EXPECT_FALSE(subscriberRows(SearchFields{}, "x").ran);
 }
 
 TEST_F(Desk, HistoryKeepsOneRowPerUserAndSubscriberAndShowsTheNewest15) {
@@ -438,6 +476,33 @@ TEST_F(Desk, TreeLinesAreFixedWidth) {
     EXPECT_EQ(treeTarget("C 21         TV+Net").id, "21");
     EXPECT_EQ(treeTarget("C 21         TV+Net").kind, 'C');
     EXPECT_EQ(treeTarget("•Telefon(ok)").kind, 0);
+}
+
+// A number wider than its column keeps every digit and pushes the rest of the line.
+TEST(DeskTreeLines, NumbersAreNeverCut) {
+    FeeItemText big{"23", "Üzleti gerinc", "64.20.18", "2024.02.01", "2050.01.02", "", "A",
+                    1250, "1000000",       0};
+    EXPECT_EQ(feeItemTreeLine(big), "C 23         " + tlv::padRight("Üzleti gerinc", 30) +
+                                        " 1250x 1000000Ft 2024.02.01 0hó  2050.01.02 A");
+    big.price = "12345678";
+    EXPECT_NE(feeItemTreeLine(big).find(" 12345678Ft "), std::string::npos);
+    PhoneText p{
+        "56", "74411222", "2024.03.15", false, true, tlv::Decimal(1000000), tlv::Decimal(99999999)};
+    EXPECT_EQ(phoneTreeLine(p, "27"),
+              "P 56         74411222      Kezdet: 2024.03.15         Eseti: 1270000 Ft, Fix: "
+              "126999999 Ft Akt.");
+    const struct {
+        const char* limit;
+        const char* shown;
+    } limits[] = {{"999", " 1269 Ft,"},
+                  {"9999", "12699 Ft,"},
+                  {"99999", "126999 Ft,"},
+                  {"9999999", "12699999 Ft,"}};
+    for (const auto& c : limits) {
+        p.limit = *tlv::Decimal::parse(c.limit);
+        EXPECT_NE(phoneTreeLine(p, "27").find(std::string("Eseti: ") + c.shown), std::string::npos)
+            << c.limit;
+    }
 }
 
 TEST_F(Desk, TreeShowsLocationsWithSomethingAndWarnsAboutTelephoneItems) {
