@@ -32,6 +32,12 @@ struct ChosenPrinter {
 
 ChosenPrinter& chosen() {
     static ChosenPrinter c;
+    static const bool dropped = [] {
+        // A printer must not outlive the application object (static destruction order).
+        qAddPostRoutine([] { chosen() = {}; });
+        return true;
+    }();
+    (void)dropped;
     return c;
 }
 

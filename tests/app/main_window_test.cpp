@@ -416,6 +416,7 @@ TEST_F(ClerkScreens, PriceListFitsTheScreen) {
     EXPECT_GT(grid->model().rowCount(), 0);
     EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0) << "columns run off the window";
     EXPECT_LE(w.frameGeometry().height(), 768);
+    if (const char* shot = std::getenv("TLV_SHOT")) w.grab().save(shot);
 }
 
 }  // namespace
