@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName("Dorvik");
     QApplication::setApplicationName("TLV");
     QApplication::setStyle("Fusion");
+    app::installHungarian();  // Qt's own dialogs and the calendar speak Hungarian
     // The menu entry's name and icon (packaging/), so the desktop groups the windows under it.
     QGuiApplication::setDesktopFileName("telvario");
     QApplication::setWindowIcon(QIcon::fromTheme("telvario"));

@@ -1,5 +1,10 @@
 #include "app/startup.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
 #include "common/http_client.h"
 #include "common/session.h"
 #include "common/workdir.h"
@@ -32,6 +37,17 @@ std::vector<std::string> createWorkingFolders(const fs::path& base) {
         if (fs::create_directories(target, ec)) created.push_back(name);
     }
     return created;
+}
+
+bool installHungarian() {
+    const QLocale hu(QLocale::Hungarian, QLocale::Hungary);
+    QLocale::setDefault(hu);
+    // Kept for the whole run: the application only borrows it.
+    static QTranslator qt;
+    if (qt.isEmpty() && !qt.load(hu, "qt", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    QCoreApplication::installTranslator(&qt);
+    return true;
 }
 
 bool tlsSupported() {

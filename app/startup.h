@@ -15,6 +15,11 @@ std::vector<std::string> createWorkingFolders(const std::filesystem::path& base)
 bool tlsSupported();
 // Session values that come from the installation (the password salt).
 void loadInstallation();
+// Qt's own windows (the print, file and colour dialogs, the calendar, the standard buttons)
+// in Hungarian: Qt's Hungarian translations from where Qt keeps them, and the Hungarian
+// locale for month and day names. Call once, after the application object exists and
+// before the first window. False when the translations are not installed.
+bool installHungarian();
 // The main window title after login: PROGNEV + 10 blanks + "[ " + company name + " ]".
 std::string mainTitle();
 

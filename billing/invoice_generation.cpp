@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "billing/pdf_archive.h"
@@ -310,22 +311,21 @@ BatchRowOutcome invoiceBatchRow(tlv::RowId rowId, const BatchSettings& settings,
 
     out.subscribers = subs.LastRec();
     const long total = out.subscribers;
-    ui::Notifier& n = ui::notifier();
     const std::string waitText =
         "Település: " + row->town + " (" + std::to_string(total) + ")";
-    n.waitCancellable(waitText);
+    std::optional<ui::WaitWindow> wait;
+    wait.emplace(waitText, ui::WaitWindow::Cancellable);
     BatchWriter writer(rowId, out);
     long position = 0;
     for (const data::Row& r : subs.rows()) {
         ++position;
-        if (n.waitCancelled()) {
+        if (wait->cancelled()) {
             out.stopped = true;
             break;
         }
         // The count in the wait window (its "Mégsem" stops the run; what was prepared before
         // is still issued), the bar on the batch screen.
-        n.waitCancellable(waitText + "\n" + std::to_string(position) + " / " +
-                          std::to_string(total));
+        wait->setText(waitText + "\n" + std::to_string(position) + " / " + std::to_string(total));
         if (settings.progress) settings.progress(total, position);
         writer.flushIfDue();
         const InvoiceSubscriber sub = subscriberOf(r);
@@ -352,7 +352,7 @@ BatchRowOutcome invoiceBatchRow(tlv::RowId rowId, const BatchSettings& settings,
         writer.add({std::move(h), std::move(items), {}});
     }
     writer.flush();
-    n.wait("");
+    wait.reset();
 
     if (!out.stopped) {
         data::QueryResult c = data::SQL(data::sqlf(

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <random>
 
 #include "common/clock.h"
@@ -156,9 +157,9 @@ void logFault(const std::string& function, int step, const std::string& descript
 }
 
 void waitWithWindow(const std::string& text, int seconds) {
-    if (!text.empty()) ui::notifier().wait(text);
+    std::optional<ui::WaitWindow> wait;
+    if (!text.empty()) wait.emplace(text);
     tlv::Clock::sleepMs(seconds * 1000);
-    if (!text.empty()) ui::notifier().wait("");
 }
 
 bool connectionLost(unsigned err) {

@@ -142,7 +142,7 @@ std::vector<ui::GridColumn> productColumns() {
     using A = ui::GridAlign;
     return {{"Id", 60, A::Right},
             {"Csoport", 100},
-            {"Név", 250},
+            {"Név", 230},
             {"Itj", 100},
             {"Áfa", 60, A::Right},
             {"Me", 50},
@@ -150,8 +150,8 @@ std::vector<ui::GridColumn> productColumns() {
             {"Status", 55, A::Right},
             {"Darab", 55, A::Right},
             {"Utód ID", 55, A::Right},
-            {"Szép neve", 150},
-            {"Megjegyzés", 150},
+            {"Szép neve", 130},
+            {"Megjegyzés", 130},
             {"Ch.pk.id", 80, A::Right},
             {"NavTipus", 80}};
 }
@@ -240,7 +240,7 @@ RegisterDef productDef(const std::string& mode) {
     RegisterDef d;
     d.form = "Cikk";
     d.title = "Termékek";  // the list name of exports and prints; the window shows the sort
-    d.width = 1530;
+    d.width = 1340;        // a 1366-pixel screen with its frame, every column in view
     d.height = 590;
     d.table = "products";
     d.nameColumn = 3;

@@ -1,6 +1,7 @@
 #include "registers/register.h"
 
 #include <cctype>
+#include <optional>
 
 #include "common/session.h"
 #include "common/text.h"
@@ -39,11 +40,10 @@ bool fillGrid(ui::GridModel& model, const std::string& statement,
 }
 
 bool fillRegister(const RegisterDef& def, const Filter& f, ui::GridModel& model) {
-    if (!def.waitText.empty()) ui::notifier().wait(def.waitText);
-    bool ok = def.format ? fillGrid(model, def.statement(f), def.format)
-                         : fillGrid(model, def.statement(f));
-    if (!def.waitText.empty()) ui::notifier().wait("");
-    return ok;
+    std::optional<ui::WaitWindow> wait;
+    if (!def.waitText.empty()) wait.emplace(def.waitText);
+    return def.format ? fillGrid(model, def.statement(f), def.format)
+                      : fillGrid(model, def.statement(f));
 }
 
 std::string startsWith(const std::string& text) {

@@ -111,9 +111,9 @@ void resendPhones(const std::string& locationId, const Product& p) {
         return;
     }
     if (!providers().resendPhone) return;  // no provider link yet: nothing is sent
-    ui::notifier().wait("NETFONE Frissítés");
+    ui::WaitWindow wait("NETFONE Frissítés");
     for (const ActivePhone& ph : phones) {
-        ui::notifier().wait("UPD: " + ph.number);
+        wait.setText("UPD: " + ph.number);
         if (providers().resendPhone(ph.id, ph.limit))
             session::ESEMENYNAPLO("DijCsomag",
                                   "NETFONE díjcsomag frissítve! Tel: " + ph.number +
@@ -125,7 +125,6 @@ void resendPhones(const std::string& locationId, const Product& p) {
                                       " -> ExtPackage: " + p.ext,
                                   sub, "error");
     }
-    ui::notifier().wait("");
 }
 
 void authorizeLocation(const std::string& locationId) {

@@ -86,7 +86,7 @@ bool CREATE_WORKSHEET(const std::string& subId, const std::string& locationId,
     }
     if (base.empty()) return failed(subId, "A munkalapkezelő címe nincs beállítva.");
 
-    ui::notifier().wait("Munkalap küldése munkalapkezelőnek...");
+    ui::WaitWindow wait("Munkalap küldése munkalapkezelőnek...");
 
     tlv::HttpClient login;
     prepare(login);
@@ -124,7 +124,6 @@ bool CREATE_WORKSHEET(const std::string& subId, const std::string& locationId,
                                  (a.success() ? "a bejelentkező oldalra irányított." : a.reply()));
     }
     hidden(subId, "Munkalap létrehozva: " + body);
-    ui::notifier().wait("");
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "common/clock.h"
 #include "common/dates.h"
@@ -61,7 +62,8 @@ std::vector<std::string> tokenExchange(Api api) {
     NavSession& n = NAV();
     const bool v3 = api == Api::V3;
     const std::string fn = v3 ? "TokenExchangeV3()" : "TokenExchange()";
-    ui::notifier().waitCancellable(v3 ? "TokenExchangeV3..." : "TokenExchange...");
+    ui::WaitWindow wait(v3 ? "TokenExchangeV3..." : "TokenExchange...",
+                        ui::WaitWindow::Cancellable);
     navTraceLog(api, "BEGIN " + fn);
     std::string request =
         requestOpen(api, "TokenExchangeRequest") +
@@ -115,12 +117,12 @@ std::vector<std::string> tokenExchange(Api api) {
 
 // A pause of about a second in short steps, so the wait window stays alive; false when the
 // clerk pressed "Mégsem" meanwhile.
-bool pauseOneSecond() {
+bool pauseOneSecond(ui::WaitWindow& wait) {
     for (int i = 0; i < 10; ++i) {
-        if (ui::notifier().waitCancelled()) return false;
+        if (wait.cancelled()) return false;
         tlv::Clock::sleepMs(100);
     }
-    return !ui::notifier().waitCancelled();
+    return !wait.cancelled();
 }
 
 }  // namespace
@@ -137,28 +139,31 @@ bool NAVTOKENWAITV3(const std::string& subject, bool annulment) {
     NavSession& n = NAV();
     n.CFUNCCODE = "START";
     const int max = n.NNAVTOKENMAXATTEMPTS > 0 ? n.NNAVTOKENMAXATTEMPTS : 10;
+    std::optional<ui::WaitWindow> wait;  // from the first pause to the end of the loop
     for (int attempt = 1;; ++attempt) {
         TOKENEXCHANGEV3();
         if (n.CFUNCCODE == "OK") return true;
         bool cancelled = g_lastCancelled;
         if (!cancelled && attempt < max) {
-            ui::notifier().waitCancellable("VÁRAKOZÁS NAV SZERVERRE: 1");
+            if (!wait)
+                wait.emplace("VÁRAKOZÁS NAV SZERVERRE: 1", ui::WaitWindow::Cancellable);
+            else
+                wait->setText("VÁRAKOZÁS NAV SZERVERRE: 1");
             std::string line = annulment ? "VÁRAKOZÁS NAV SZERVERRE TOKEN-hez [" + n.CFUNCCODE +
                                                "] :: 1 sec, Idő: " + hhmmss()
                                          : "VÁRAKOZÁS NAV SZERVERRE TOKEN KÉRÉSHEZ... [" +
                                                n.CFUNCCODE + "] :: 1 sec, " + hhmmss();
-            ui::notifier().waitCancellable(line);
+            wait->setText(line);
             std::string log =
                 "Tokenre várakozás mielőtt meghívódik a " + subject + "; Várakozás mSec: 100";
             navTraceLog(Api::V3, log);
             navWarningLog(Api::V3, log);
-            if (pauseOneSecond()) continue;
+            if (pauseOneSecond(*wait)) continue;
             cancelled = true;
         }
         navErrorLog(Api::V3, cancelled ? "Token kérés megszakítva (Mégsem): " + subject
                                        : "Nincs token " + std::to_string(attempt) +
                                              " kísérlet után: " + subject);
-        ui::notifier().wait("");
         return false;
     }
 }
@@ -187,7 +192,6 @@ std::vector<std::string> NAVRESTAPIV3(const std::string& operation, const std::s
     NAVLOGV3("• END " + call);
     NAVLOGV3(rule);
     NAVLOGV3("");
-    ui::notifier().wait("");
     return n.ATAXPAYER;
 }
 

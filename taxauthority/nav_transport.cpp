@@ -66,7 +66,7 @@ NavReply NavTransport::post(const std::string& endpoint, const std::string& path
     std::mutex mu;
     std::condition_variable cv;
     bool done = false;
-    ui::notifier().waitCancellable(waitText);
+    ui::WaitWindow wait(waitText, ui::WaitWindow::Cancellable);
     std::thread worker([&] {
         tlv::HttpResponse got = http_->post(endpoint + path, body, contentType);
         std::lock_guard<std::mutex> lock(mu);
@@ -78,7 +78,7 @@ NavReply NavTransport::post(const std::string& endpoint, const std::string& path
         std::unique_lock<std::mutex> lock(mu);
         while (!done) {
             lock.unlock();
-            if (!cancel_ && ui::notifier().waitCancelled()) cancel_ = true;
+            if (!cancel_ && wait.cancelled()) cancel_ = true;
             lock.lock();
             cv.wait_for(lock, std::chrono::milliseconds(25), [&] { return done; });
         }

@@ -64,7 +64,7 @@ std::vector<std::string> queryTaxpayer(Api api, const std::string& id) {
     const std::string fn = std::string(v3 ? "QueryTaxpayerRequestV3(" : "QueryTaxpayerRequest(") +
                            id + ")";
     const std::string xfn = "Xml" + fn;
-    ui::notifier().waitCancellable(fn);
+    ui::WaitWindow wait(fn, ui::WaitWindow::Cancellable);
     navTraceLog(api, "BEGIN " + fn);
 
     navTraceLog(api, "  BEGIN " + xfn + " #11");
@@ -94,7 +94,6 @@ std::vector<std::string> queryTaxpayer(Api api, const std::string& id) {
     navTraceLog(api, "END " + fn + " -> RET " + n.ATAXPAYER[kFuncCode] + "; " +
                          n.ATAXPAYER[kErrorCode] + "; " + n.ATAXPAYER[kMessage] +
                          "; cXmlRet: " + r.body);
-    ui::notifier().wait("");
     return n.ATAXPAYER;
 }
 
@@ -142,7 +141,6 @@ std::vector<std::string> NAVRESTAPIV2(const std::string& operation, const std::s
     navTraceLog(Api::V2, "• END " + call);
     navTraceLog(Api::V2, rule);
     navTraceLog(Api::V2, "");
-    ui::notifier().wait("");
     return n.ATAXPAYER;
 }
 

@@ -31,4 +31,46 @@ void setNotifier(Notifier* n) {
     current() = n ? n : &silent;
 }
 
+namespace {
+// Wait windows belong to the user-interface thread; workers never open one.
+WaitWindow*& innermost() {
+    static WaitWindow* w = nullptr;
+    return w;
+}
+}  // namespace
+
+WaitWindow::WaitWindow(std::string text, Kind kind)
+    : text_(std::move(text)), kind_(kind), outer_(innermost()) {
+    if (text_.empty()) text_ = " ";  // an empty text would close the window
+    cancelled_ = outer_ && outer_->cancelled_;
+    innermost() = this;
+    show();
+}
+
+WaitWindow::~WaitWindow() {
+    innermost() = outer_;
+    if (outer_)
+        outer_->show();
+    else
+        notifier().wait("");
+}
+
+void WaitWindow::setText(std::string text) {
+    text_ = text.empty() ? " " : std::move(text);
+    if (innermost() == this) show();
+}
+
+bool WaitWindow::cancelled() {
+    if (!cancelled_ && notifier().waitCancelled())
+        for (WaitWindow* w = this; w; w = w->outer_) w->cancelled_ = true;
+    return cancelled_;
+}
+
+void WaitWindow::show() const {
+    if (kind_ == Cancellable)
+        notifier().waitCancellable(text_);
+    else
+        notifier().wait(text_);
+}
+
 }  // namespace ui

@@ -19,13 +19,14 @@ public:
     // An input box; nullopt when cancelled.
     virtual std::optional<std::string> input(const std::string& prompt, const std::string& title,
                                              const std::string& initial, bool password) = 0;
-    // A wait window with a text; an empty text closes it.
+    // A wait window with a text; an empty text closes it. Work opens its wait window through
+    // a WaitWindow handle (below), which closes it on every way out.
     virtual void wait(const std::string& text) = 0;
     // A wait window with a "Mégsem" button, for work that runs on another thread while the
     // window stays on screen; an empty text closes it, as with wait().
     virtual void waitCancellable(const std::string& text) { wait(text); }
     // Repaints the open wait window and handles the clerk's clicks; true once "Mégsem" was
-    // pressed since waitCancellable opened it.
+    // pressed since the wait window was last closed.
     virtual bool waitCancelled() { return false; }
     // The main window's database-error and alert pictures.
     virtual void showDbError(bool shown) = 0;
@@ -33,6 +34,36 @@ public:
 };
 
 Notifier& notifier();
+
+// A wait window held while a piece of work runs. It closes when the handle goes, on every way
+// out: the answer, a refusal, an error return, an exception. A window left open would keep
+// the clerk out of every other window.
+//
+//     ui::WaitWindow w("TokenExchangeV3...", ui::WaitWindow::Cancellable);
+//     while (!done) if (w.cancelled()) return false;   // closes here too
+//
+// Handles nest: an inner one shows its text while it lives and the outer one's text comes
+// back when it ends; only the outermost one closes the window. "Mégsem", once pressed, is
+// seen by the handle that polls and by every handle around it.
+class WaitWindow {
+  public:
+    enum Kind { Plain, Cancellable };
+    explicit WaitWindow(std::string text, Kind kind = Plain);
+    ~WaitWindow();
+    WaitWindow(const WaitWindow&) = delete;
+    WaitWindow& operator=(const WaitWindow&) = delete;
+
+    void setText(std::string text);
+    // Handles the clerk's clicks; true once "Mégsem" was pressed on this wait or an outer one.
+    bool cancelled();
+
+  private:
+    void show() const;
+    std::string text_;
+    Kind kind_;
+    bool cancelled_ = false;
+    WaitWindow* outer_;
+};
 // Installs a notifier (not owned); nullptr restores the silent default.
 void setNotifier(Notifier* n);
 

@@ -12,6 +12,25 @@
 
 namespace ui {
 
+namespace {
+
+// A message box or question never opens behind the wait window: the window steps aside while
+// the box is up and comes back after it.
+class WaitAside {
+  public:
+    explicit WaitAside(QWidget* w) : w_(w), shown_(w && w->isVisible()) {
+        if (shown_) w_->hide();
+    }
+    ~WaitAside() {
+        if (shown_ && w_) w_->show();
+    }
+
+  private:
+    QPointer<QWidget> w_;
+    bool shown_;
+};
+
+}  // namespace
 
 QtNotifier::QtNotifier() { setNotifier(this); }
 QtNotifier::~QtNotifier() {
@@ -28,11 +47,13 @@ void QtNotifier::message(const std::string& text, const std::string& title, Icon
         case Icon::Question: i = QMessageBox::Question; break;
         default: break;
     }
+    WaitAside aside(waitWindow_);
     QMessageBox box(i, q(title), q(text), QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
 }
 
 bool QtNotifier::ask(const std::string& text, const std::string& title) {
+    WaitAside aside(waitWindow_);
     QMessageBox box(QMessageBox::Question, q(title), q(text), QMessageBox::NoButton,
                     QApplication::activeWindow());
     QPushButton* yes = box.addButton("Igen", QMessageBox::YesRole);
@@ -44,6 +65,7 @@ bool QtNotifier::ask(const std::string& text, const std::string& title) {
 
 std::optional<std::string> QtNotifier::input(const std::string& prompt, const std::string& title,
                                              const std::string& initial, bool password) {
+    WaitAside aside(waitWindow_);
     QInputDialog dlg(QApplication::activeWindow());
     dlg.setWindowTitle(q(title));
     dlg.setLabelText(q(prompt));
@@ -61,6 +83,7 @@ void QtNotifier::wait(const std::string& text) {
             waitWindow_->hide();
             waitCancel_->hide();
         }
+        cancelled_ = false;  // the next wait starts afresh
         return;
     }
     if (!waitWindow_) {
@@ -74,23 +97,30 @@ void QtNotifier::wait(const std::string& text) {
         lay->addWidget(waitLabel_);
         waitCancel_ = new QPushButton("Mégsem", w);
         waitCancel_->setObjectName("WaitCancel");
-        QObject::connect(waitCancel_, &QPushButton::clicked, w, [this] { cancelled_ = true; });
+        // "Mégsem" ends the wait for the clerk at once; the work sees it at its next look
+        // and stops.
+        QObject::connect(waitCancel_, &QPushButton::clicked, w, [this] {
+            cancelled_ = true;
+            waitWindow_->hide();
+        });
         lay->addWidget(waitCancel_, 0, Qt::AlignHCenter);
         waitWindow_ = w;
     }
-    if (!waitWindow_->isVisible()) waitCancel_->hide();  // a new plain wait window
     waitLabel_->setText(q(text));
+    if (cancelled_) return;  // ended by "Mégsem": the work is on its way out
+    if (!waitWindow_->isVisible()) {
+        // A new plain wait window: no "Mégsem", and events reach the other windows.
+        waitCancel_->hide();
+        waitWindow_->setWindowModality(Qt::NonModal);
+    }
     waitWindow_->show();
     waitWindow_->raise();
     QApplication::processEvents();
 }
 
 void QtNotifier::waitCancellable(const std::string& text) {
-    // A new text on the open window keeps a press of "Mégsem" that was not yet seen.
-    bool open = waitWindow_ && waitWindow_->isVisible() && !waitCancel_->isHidden();
-    if (!open) cancelled_ = false;
     wait(text);  // creates, fills or closes the window
-    if (text.empty() || !waitWindow_) return;
+    if (text.empty() || !waitWindow_ || cancelled_) return;
     if (waitWindow_->windowModality() != Qt::ApplicationModal) {
         // Modal, so the clerk cannot start anything else while the events are handled.
         waitWindow_->hide();

@@ -2,19 +2,24 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
-#include <QEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "common/clock.h"
 #include "common/session.h"
 #include "reports/output.h"
+#include "ui/notifier.h"
 #include "ui/qt_helpers.h"
 
 namespace reports {
@@ -43,8 +48,112 @@ class TodayPage : public QObject {
     QDateEdit* edit_;
 };
 
+// A date as the clerk types it: yyyy.mm.dd (also with "-" or "/", one-digit month and day
+// allowed) or yyyymmdd; invalid when it is none of them.
+QDate typedDate(const QString& text) {
+    static const QRegularExpression digits("^(\\d{4})(\\d{2})(\\d{2})$");
+    static const QRegularExpression dotted("^(\\d{4})[.\\-/](\\d{1,2})[.\\-/](\\d{1,2})\\.?$");
+    const QString t = text.trimmed();
+    for (const QRegularExpression* re : {&digits, &dotted})
+        if (QRegularExpressionMatch m = re->match(t); m.hasMatch())
+            return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    return {};
+}
+
+// A date box that keeps a date typed whole, as the calendar's pick is kept. The stock box
+// edits one section at a time: "20261214" never reaches the month, and an empty box takes
+// nothing at all. Here typing starts a fresh entry, read when the clerk leaves the box or
+// presses Enter or "Start"; arrows and the calendar work as before.
+class DateBox : public QDateEdit {
+  public:
+    DateBox(const QDate& d, QWidget* parent) : QDateEdit(d, parent) {
+        setKeyboardTracking(false);
+        connect(lineEdit(), &QLineEdit::textEdited, this, [this] { typing_ = true; });
+        // A date taken (typed, picked or set) ends the typing.
+        connect(this, &QDateEdit::dateChanged, this, [this] { typing_ = false; });
+    }
+
+    bool typing() const { return typing_; }
+    // What the box holds now: the typed date while typing (invalid when it is not a date).
+    QDate current() const { return typing_ ? typedDate(lineEdit()->text()) : date(); }
+    QString typedText() const { return lineEdit()->text().trimmed(); }
+    // Takes the typed date as the box's date; false (text kept) when it is not one.
+    bool commit() {
+        if (!typing_) return true;
+        const QDate d = current();
+        if (!d.isValid() || d <= minimumDate() || d > maximumDate()) return false;
+        typing_ = false;
+        setDate(d);
+        lineEdit()->setText(textFromDateTime(dateTime()));  // also when the date was the same
+        return true;
+    }
+    void take(const QDate& d) {
+        typing_ = false;
+        setDate(d);
+    }
+
+  protected:
+    QValidator::State validate(QString& input, int& pos) const override {
+        if (!typing_) return QDateEdit::validate(input, pos);
+        const QDate d = typedDate(input);
+        if (d.isValid() && d > minimumDate() && d <= maximumDate()) return QValidator::Acceptable;
+        static const QRegularExpression partial("^\\s*[0-9.\\-/]{0,10}\\s*$");
+        return partial.match(input).hasMatch() ? QValidator::Intermediate : QValidator::Invalid;
+    }
+    QDateTime dateTimeFromText(const QString& text) const override {
+        const QDate d = typedDate(text);
+        return d.isValid() ? QDateTime(d, QTime()) : QDateEdit::dateTimeFromText(text);
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        static const QRegularExpression dateChar("^[0-9.\\-/]$");
+        const bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        // The stock box would put its sections back at every change of the text, so the text
+        // changes quietly while the clerk types.
+        if (plain && dateChar.match(e->text()).hasMatch()) {
+            {
+                const QSignalBlocker quiet(lineEdit());
+                if (!typing_) {
+                    typing_ = true;
+                    lineEdit()->clear();
+                }
+                lineEdit()->insert(e->text());
+            }
+            emit lineEdit()->textEdited(lineEdit()->text());
+            return;
+        }
+        if (typing_ && (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete)) {
+            {
+                const QSignalBlocker quiet(lineEdit());
+                QApplication::sendEvent(lineEdit(), e);
+            }
+            emit lineEdit()->textEdited(lineEdit()->text());
+            return;
+        }
+        if (typing_ && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) commit();
+        QDateEdit::keyPressEvent(e);
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        // A typed text that is not a date stays for the clerk to mend; "Start" says what is
+        // wrong with it.
+        if (typing_ && !commit()) {
+            QWidget::focusOutEvent(e);
+            return;
+        }
+        QDateEdit::focusOutEvent(e);
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        if (!typing_)
+            QDateEdit::focusInEvent(e);
+        else
+            QWidget::focusInEvent(e);
+    }
+
+  private:
+    bool typing_ = false;
+};
+
 QDateEdit* dateBox(QWidget* parent, const char* name, bool empty) {
-    auto* d = new QDateEdit(today(), parent);
+    auto* d = new DateBox(today(), parent);
     d->setObjectName(name);
     d->setDisplayFormat("yyyy.MM.dd");
     d->setCalendarPopup(true);
@@ -58,13 +167,20 @@ QDateEdit* dateBox(QWidget* parent, const char* name, bool empty) {
 }
 
 std::string dateText(const QDateEdit* d) {
-    if (!d || d->date() == kNoDate || !d->date().isValid()) return "";
-    return d->date().toString("yyyy.MM.dd").toStdString();
+    const QDate v = d ? static_cast<const DateBox*>(d)->current() : QDate();
+    if (v == kNoDate || !v.isValid()) return "";
+    return v.toString("yyyy.MM.dd").toStdString();
+}
+
+// The box's typed text when it is not a date ("" otherwise).
+QString badTypedText(QDateEdit* d) {
+    auto* box = static_cast<DateBox*>(d);
+    return box && box->typing() && !box->commit() ? box->typedText() : QString();
 }
 
 void setDateText(QDateEdit* d, const std::string& text) {
     QDate v = QDate::fromString(QString::fromStdString(text), "yyyy.MM.dd");
-    d->setDate(v.isValid() ? v : kNoDate);
+    static_cast<DateBox*>(d)->take(v.isValid() ? v : kNoDate);
 }
 
 }  // namespace
@@ -83,8 +199,11 @@ FilterWindow::FilterWindow(const QString& objectName, Period period, QWidget* pa
         VMig = dateBox(this, "VMig", period == Period::Empty);
         form->addRow("Mettől", VMtol);
         form->addRow("Meddig", VMig);
-        connect(VMtol, &QDateEdit::dateChanged, this, [this] { updateStart(); });
-        connect(VMig, &QDateEdit::dateChanged, this, [this] { updateStart(); });
+        for (QDateEdit* d : {VMtol, VMig}) {
+            connect(d, &QDateEdit::dateChanged, this, [this] { updateStart(); });
+            connect(d->findChild<QLineEdit*>(), &QLineEdit::textEdited, this,
+                    [this] { updateStart(); });
+        }
     }
     conditions_ = new QFormLayout;
     Nyomtval = new QComboBox(this);
@@ -125,7 +244,12 @@ FilterWindow::FilterWindow(const QString& objectName, Period period, QWidget* pa
 }
 
 void FilterWindow::updateStart() {
-    if (period_ == Period::Empty) Start->setEnabled(!fromDate().empty() && !toDate().empty());
+    // A box being typed counts as filled: "Start" tells when its text is not a date.
+    auto filled = [](QDateEdit* d) {
+        auto* box = static_cast<DateBox*>(d);
+        return !dateText(d).empty() || (box->typing() && !box->typedText().isEmpty());
+    };
+    if (period_ == Period::Empty) Start->setEnabled(filled(VMtol) && filled(VMig));
 }
 
 std::string FilterWindow::fromDate() const {
@@ -160,6 +284,15 @@ Progress FilterWindow::progress() {
 }
 
 void FilterWindow::start() {
+    for (QDateEdit* d : {VMtol, VMig}) {
+        if (!d) continue;
+        if (QString bad = badTypedText(d); !bad.isEmpty()) {
+            ui::error("Hibás dátum: \"" + bad.toStdString() +
+                      "\"\nÍgy írja be: éééé.hh.nn vagy ééééhhnn, vagy válassza a naptárból.");
+            d->setFocus();
+            return;
+        }
+    }
     Start->setEnabled(false);  // one run at a time
     if (onStart) onStart();
     Start->setEnabled(true);
