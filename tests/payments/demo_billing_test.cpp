@@ -2,13 +2,15 @@
 // subscriber gets a positive share of the invoice proposal, by the single invoice's collector
 // and by the batch run's town collector alike; a loyalty bundle's location carries its
 // components and the recipe's discounts; product 11 is only the telephone traffic line; and
-// every ledger line names its product and VAT rate as the price list does.
+// every ledger line names its product and VAT rate as the price list does. A batch run over
+// every town invoices every active subscriber, none refused.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
 
 #include "billing/collectors.h"
+#include "billing/invoice_generation.h"
 #include "common/session.h"
 #include "data/sql.h"
 #include "tests/support/test_db.h"
@@ -103,6 +105,46 @@ TEST_F(DemoBillingTest, EveryRunningLocationOfAnActiveSubscriberIsBilledByBothCo
         }
     }
     EXPECT_GE(bundles, 5);
+}
+
+TEST_F(DemoBillingTest, BatchRunOverEveryTownInvoicesEveryActiveSubscriber) {
+    const tlv::Date today = serverToday();
+    data::QueryResult towns = data::SQL(
+        "SELECT s.city_id, s.billing_cycle, COUNT(*) AS n FROM subs s JOIN cities c ON c.id = "
+        "s.city_id JOIN streets st ON st.id = s.street_id WHERE s.aktiv = 'A' "
+        "GROUP BY s.city_id, s.billing_cycle ORDER BY s.city_id, s.billing_cycle");
+    ASSERT_FALSE(towns.NetErr()) << towns.Error();
+    billing::BatchSettings run;
+    run.period = "Demó";
+    run.telj = run.kelt = run.fizhat = today;
+    run.confirmed = true;
+    run.tokenExchange = [] { return true; };
+    // The demo's companies as the tax authority knows them (scripts/run tells its stand-in).
+    run.taxpayerQuery = [](const std::string& taxNumber) -> std::vector<std::string> {
+        return {"OK", "", "", "Adózó " + taxNumber};
+    };
+    billing::TaxpayerCache taxpayers(run.taxpayerQuery);
+    const std::string lastEvent = column("SELECT IFNULL(MAX(id), 0) FROM system_events").at(0);
+    int subscribers = 0, issued = 0;
+    for (const data::Row& t : towns.rows()) {
+        ASSERT_FALSE(data::SQL(data::sqlf("INSERT INTO cities_for_invoices (city_id, year, month, "
+                                          "billing_cycle, status) VALUES (?, ?, ?, ?, 0)",
+                                          t.FieldGet("city_id").toInt(), today.year, today.month,
+                                          t.FieldGet("billing_cycle").trimmed()))
+                         .NetErr());
+        const tlv::RowId row = std::stoll(column("SELECT MAX(id) FROM cities_for_invoices").at(0));
+        const billing::BatchRowOutcome out = billing::invoiceBatchRow(row, run, taxpayers);
+        EXPECT_EQ(out.error, "") << out.town;
+        EXPECT_EQ(out.refused, 0) << out.town;
+        EXPECT_EQ(out.issued, t.FieldGet("n").toInt()) << out.town;
+        subscribers += static_cast<int>(t.FieldGet("n").toInt());
+        issued += out.issued;
+    }
+    EXPECT_GT(subscribers, 100);
+    EXPECT_EQ(issued, subscribers);
+    EXPECT_EQ(column("SELECT CONCAT(modul, ': ', msg) FROM system_events WHERE id > " + lastEvent +
+                     " AND modul IN ('Do_CreateInvoices', 'CsopSzlaKesz') LIMIT 5"),
+              std::vector<std::string>{});
 }
 
 TEST_F(DemoBillingTest, ProductElevenIsTheTelephoneTrafficLineOnly) {
