@@ -1,7 +1,11 @@
 // tlv-fakes: serves every outside peer of the program on 127.0.0.1 for tests and the demo.
 //
 //   tlv-fakes [--port N] [--port-file FILE] [--tls --cert-out FILE] [--journal-file FILE]
-//             [--set role.key=value ...] [--fail PATH=status:CODE|delay:MS|drop ...]
+//             [--settings-file FILE] [--set role.key=value ...]
+//             [--fail PATH=status:CODE|delay:MS|drop ...]
+//
+// --settings-file reads "role.key=value" lines (blank lines and "#" comments skipped), so
+// passwords need not appear on the command line; of two values for a key the later wins.
 //
 // --port 0 (the default) takes a free port; the port is printed on the first line of
 // standard output and written to --port-file. Control endpoints: GET /_journal (every
@@ -49,9 +53,27 @@ bool parseFail(const std::string& failArg, std::string& path, fakes::Failure& f)
     return !path.empty();
 }
 
+// Appends the "key=value" lines of a settings file; false when it cannot be read or a line
+// has no "=".
+bool readSettingsFile(const std::string& file,
+                      std::vector<std::pair<std::string, std::string>>& sets) {
+    std::ifstream in(file);
+    if (!in) return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        size_t eq = line.find('=');
+        if (eq == std::string::npos || eq == 0) return false;
+        sets.emplace_back(line.substr(0, eq), line.substr(eq + 1));
+    }
+    return true;
+}
+
 int usage() {
     std::cerr << "usage: tlv-fakes [--port N] [--port-file FILE] [--tls --cert-out FILE]\n"
-                 "                 [--journal-file FILE] [--set role.key=value]...\n"
+                 "                 [--journal-file FILE] [--settings-file FILE]\n"
+                 "                 [--set role.key=value]...\n"
                  "                 [--fail PATH=status:CODE|delay:MS|drop]...\n";
     return 2;
 }
@@ -77,6 +99,12 @@ int main(int argc, char** argv) {
             certOut = next();
         } else if (a == "--journal-file") {
             journalFile = next();
+        } else if (a == "--settings-file") {
+            std::string file = next();
+            if (!readSettingsFile(file, sets)) {
+                std::cerr << "tlv-fakes: cannot read the settings file " << file << "\n";
+                return 2;
+            }
         } else if (a == "--set") {
             std::string kv = next();
             size_t eq = kv.find('=');

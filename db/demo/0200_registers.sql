@@ -165,7 +165,11 @@ CROSS JOIN (SELECT 0 d UNION ALL SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3 
             UNION ALL SELECT 5 UNION ALL SELECT 6 UNION ALL SELECT 7 UNION ALL SELECT 8 UNION ALL SELECT 9) c
 ORDER BY 1;
 
--- The price list: ids are fixed so that other demo data can refer to them.
+-- The price list: ids are fixed so that other demo data can refer to them. Product 11 is the
+-- telephone traffic line the invoices bill the call charges under (never a fee item of its
+-- own); the telephone packages carry the telephone package code 64.20.16. The bundles
+-- (group 8) are billed through their components and the recipes' discounts (0300), so their
+-- own list price is 0.
 INSERT INTO products (id, csoport, nev, itj, afa, me, ft, status, ext_package, akcios_utod_id, nice_name, comment, channels_package_id, jellemzo_akcio_honap, NavLineNatureIndicator) VALUES
  (1, 1, 'Alapcsomag', '64.20.30', 27, 'hó', 3490, 1, '', 0, 'Alap TV csomag', '32 csatorna', 1, 0, 'SERVICE'),
  (2, 1, 'Családi csomag', '64.20.30', 27, 'hó', 5990, 1, '', 0, 'Családi TV csomag', '56 csatorna', 2, 0, 'SERVICE'),
@@ -177,7 +181,7 @@ INSERT INTO products (id, csoport, nev, itj, afa, me, ft, status, ext_package, a
  (8, 2, 'Net 30', '64.20.18', 5, 'hó', 3990, 1, 'NET30', 0, 'Net 30/5 Mbit', '', NULL, 0, 'SERVICE'),
  (9, 2, 'Net 100', '64.20.18', 5, 'hó', 5490, 1, 'NET100', 0, 'Net 100/10 Mbit', '', NULL, 0, 'SERVICE'),
  (10, 2, 'Net 300', '64.20.18', 5, 'hó', 7490, 1, 'NET300', 0, 'Net 300/30 Mbit', '', NULL, 0, 'SERVICE'),
- (11, 2, 'Net 1000', '64.20.18', 5, 'hó', 9990, 1, 'NET1000', 0, 'Net 1000/100 Mbit', 'DOCSIS 3.1 modem kell', NULL, 0, 'SERVICE'),
+ (11, 5, 'Telefon forgalmi díj', '64.20.11', 27, 'db', 0, 1, '', 0, 'Telefonforgalom', 'a hívásrészletező szerint', NULL, 0, 'SERVICE'),
  (12, 2, 'Fix IP cím', '64.20.18', 27, 'hó', 1500, 1, 'FIXIP', 0, 'Fix IP', '', NULL, 0, 'SERVICE'),
  (13, 2, 'Net 10 (régi)', '64.20.18', 5, 'hó', 2990, 0, 'NET10', 9, 'Net 10', 'kivezetve', NULL, 0, 'SERVICE'),
  (14, 3, 'Bekötési díj', '45.31.1', 27, 'alkalom', 10000, 1, '', 0, 'Bekötés', '', NULL, 0, 'SERVICE'),
@@ -186,9 +190,9 @@ INSERT INTO products (id, csoport, nev, itj, afa, me, ft, status, ext_package, a
  (17, 3, 'Kiszállási díj', '45.31.1', 27, 'alkalom', 4500, 1, '', 0, 'Kiszállás', '', NULL, 0, 'SERVICE'),
  (18, 3, 'Felszólítási díj', '74.87.1', 27, 'alkalom', 800, 1, '', 0, 'Felszólítás', '', NULL, 0, 'OTHER'),
  (19, 3, 'Eszközpótlási díj', '32.30.2', 27, 'db', 15000, 1, '', 0, 'Eszközpótlás', 'elveszett vagy sérült eszköz', NULL, 0, 'PRODUCT'),
- (20, 4, 'Telefon alapdíj', '64.20.11', 27, 'hó', 1490, 1, 'TEL_ALAP', 0, 'Telefon alap', '', NULL, 0, 'SERVICE'),
- (21, 4, 'Telefon kedvezményes', '64.20.11', 27, 'hó', 990, 1, 'TEL_KEDV', 0, 'Telefon kedvezményes', 'nyugdíjasoknak', NULL, 0, 'SERVICE'),
- (22, 4, 'Telefon üzleti', '64.20.11', 27, 'hó', 2490, 1, 'TEL_UZLETI', 0, 'Telefon üzleti', '', NULL, 0, 'SERVICE'),
+ (20, 4, 'Telefon alapdíj', '64.20.16', 27, 'hó', 1490, 1, 'TEL_ALAP', 0, 'Telefon alap', '', NULL, 0, 'SERVICE'),
+ (21, 4, 'Telefon kedvezményes', '64.20.16', 27, 'hó', 990, 1, 'TEL_KEDV', 0, 'Telefon kedvezményes', 'nyugdíjasoknak', NULL, 0, 'SERVICE'),
+ (22, 4, 'Telefon üzleti', '64.20.16', 27, 'hó', 2490, 1, 'TEL_UZLETI', 0, 'Telefon üzleti', '', NULL, 0, 'SERVICE'),
  (23, 4, 'Helyi percdíj', '64.20.11', 27, 'perc', 6, 1, '', 0, 'Helyi hívás', '', NULL, 0, 'SERVICE'),
  (24, 4, 'Mobil percdíj', '64.20.11', 27, 'perc', 25, 1, '', 0, 'Mobil hívás', '', NULL, 0, 'SERVICE'),
  (25, 4, 'Számhordozás díja', '64.20.11', 27, 'alkalom', 3000, 1, '', 0, 'Számhordozás', '', NULL, 0, 'SERVICE'),
@@ -196,14 +200,15 @@ INSERT INTO products (id, csoport, nev, itj, afa, me, ft, status, ext_package, a
  (27, 6, 'WiFi router', '26.30.1', 27, 'db', 12990, 1, '', 0, 'WiFi router', '', NULL, 0, 'PRODUCT'),
  (28, 6, 'CI+ modul', '26.40.2', 27, 'db', 14990, 1, '', 0, 'CI+ modul', '', NULL, 0, 'PRODUCT'),
  (29, 7, 'Helyszíni javítás', '95.21.1', 27, 'óra', 6000, 1, '', 0, 'Javítás', 'megkezdett óránként', NULL, 0, 'SERVICE'),
- (30, 8, 'TV+Net Duó', '64.20.30', 27, 'hó', 8990, 1, '', 2, 'TV+Net Duó', '12 hónap hűség', NULL, 12, 'SERVICE'),
- (31, 8, 'TV+Net+Tel Trió', '64.20.30', 27, 'hó', 11990, 1, '', 2, 'Trió csomag', '24 hónap hűség', NULL, 24, 'SERVICE'),
- (32, 8, 'Net+Tel Duó', '64.20.18', 27, 'hó', 6490, 1, '', 9, 'Net+Tel Duó', '12 hónap hűség', NULL, 12, 'SERVICE'),
- (33, 8, 'Digitális Duó', '64.20.31', 27, 'hó', 7990, 1, '', 35, 'Digitális Duó', '12 hónap hűség', NULL, 12, 'SERVICE'),
+ (30, 8, 'TV+Net Duó', '64.20.30', 27, 'hó', 0, 1, '', 2, 'TV+Net Duó', '12 hónap hűség', NULL, 12, 'SERVICE'),
+ (31, 8, 'TV+Net+Tel Trió', '64.20.30', 27, 'hó', 0, 1, '', 2, 'Trió csomag', '24 hónap hűség', NULL, 24, 'SERVICE'),
+ (32, 8, 'Net+Tel Duó', '64.20.18', 27, 'hó', 0, 1, '', 9, 'Net+Tel Duó', '12 hónap hűség', NULL, 12, 'SERVICE'),
+ (33, 8, 'Digitális Duó', '64.20.31', 27, 'hó', 0, 1, '', 35, 'Digitális Duó', '12 hónap hűség', NULL, 12, 'SERVICE'),
  (34, 9, 'Digitális alapcsomag', '64.20.31', 27, 'hó', 1490, 1, 'DIGI_ALAP', 0, 'Digitális alap', '', 5, 0, 'SERVICE'),
  (35, 9, 'Digitális HD csomag', '64.20.31', 27, 'hó', 2490, 1, 'DIGI_HD', 0, 'HD csomag', '', 6, 0, 'SERVICE'),
  (36, 9, 'Sport csomag', '64.20.31', 27, 'hó', 1990, 1, 'DIGI_SPORT', 0, 'Sport', '', 7, 0, 'SERVICE'),
  (37, 9, 'Film csomag', '64.20.31', 27, 'hó', 1990, 1, 'DIGI_FILM', 0, 'Film', '', 8, 0, 'SERVICE'),
  (38, 9, 'Gyerek csomag', '64.20.31', 27, 'hó', 990, 1, 'DIGI_GYEREK', 0, 'Gyerek', '', 9, 0, 'SERVICE'),
  (39, 9, 'Felnőtt csomag', '64.20.31', 27, 'hó', 1490, 1, 'DIGI_18', 0, 'Felnőtt', 'PIN kód szükséges', 10, 0, 'SERVICE'),
- (40, 9, 'Online TV webkód', '64.20.31', 27, 'hó', 990, 1, 'DIGI_WEB', 0, 'Online TV', 'webkód 30 napig', NULL, 0, 'SERVICE');
+ (40, 9, 'Online TV webkód', '64.20.31', 27, 'hó', 990, 1, 'DIGI_WEB', 0, 'Online TV', 'webkód 30 napig', NULL, 0, 'SERVICE'),
+ (41, 2, 'Net 1000', '64.20.18', 5, 'hó', 9990, 1, 'NET1000', 0, 'Net 1000/100 Mbit', 'DOCSIS 3.1 modem kell', NULL, 0, 'SERVICE');

@@ -1,5 +1,5 @@
--- Demo promotions: three bundles (product group 8) with their recipes, and a small spring
--- campaign. Components are found by their group in the demo price list (first active
+-- Demo promotions: three bundles (product group 8), the recipes of these and of the price
+-- list's loyalty bundles, and a small spring campaign. Components are found by their group in the demo price list (first active
 -- products by id), so this file never depends on product ids; a group without products
 -- simply gets no recipe line. Discounts are negative, as the recipe editor stores them.
 
@@ -38,7 +38,18 @@ INSERT INTO demo_recipe VALUES
  (5, 'Trió akció', 4, 0, 0, -500, -900),
  (6, 'Digitális TV akció', 9, 0, -200, -400, -600),
  (7, 'Digitális TV akció', 1, 0, 0, -300, -500),
- (8, 'Digitális TV akció', 1, 1, 0, -300, -500);
+ (8, 'Digitális TV akció', 1, 1, 0, -300, -500),
+ -- The loyalty bundles of the price list (0200), whose components the demo subscribers
+ -- take at the bundle's location (scripts/demo-subscribers).
+ (9, 'TV+Net Duó', 1, 0, -500, -1000, -1000),
+ (10, 'TV+Net Duó', 2, 0, -500, -1000, -1000),
+ (11, 'TV+Net+Tel Trió', 1, 0, -300, -800, -1200),
+ (12, 'TV+Net+Tel Trió', 2, 1, -300, -800, -1200),
+ (13, 'TV+Net+Tel Trió', 4, 0, 0, -300, -500),
+ (14, 'Net+Tel Duó', 2, 1, -300, -700, -700),
+ (15, 'Net+Tel Duó', 4, 0, 0, -300, -300),
+ (16, 'Digitális Duó', 1, 0, -200, -600, -600),
+ (17, 'Digitális Duó', 9, 0, -200, -400, -400);
 
 INSERT INTO akcios (focikk, cikk, akcios_kedv, duo_kedv, trio_kedv)
 SELECT b.id, c.id, r.akcios, r.duo, r.trio

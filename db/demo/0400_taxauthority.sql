@@ -1,12 +1,13 @@
--- Demo tax-authority settings (test session, "NavTeszt_" keys): the local fake of the
--- online-invoice service on loopback (tlv-fakes --tls), with the fake's own technical user.
+-- Demo tax-authority settings (test session, "NavTeszt_" keys). The service is the local
+-- stand-in (tlv-fakes) that scripts/run starts: the address and the technical user's secrets
+-- are filled in from its generated accounts at every start, so none is written here.
 -- Production ("Nav_") keys are left to the operator.
 INSERT INTO rendszer (Csoport, Azonositonev, Ertek, Leiras) VALUES
- (1, 'NavTeszt_NavEndpointURL', 'https://127.0.0.1:47443', 'NAV online számla teszt végpont (helyi szimulátor)'),
- (1, 'NavTeszt_UserName', 'telvariotech01', 'NAV technikai felhasználó'),
- (1, 'NavTeszt_Password', 'Nav-Teszt-Jelszo-1', 'NAV technikai felhasználó jelszava'),
- (1, 'NavTeszt_SignKey', 'a1-b2c3-d4e5f6a7b8c9TESZTKULCS01', 'NAV aláírókulcs'),
- (1, 'NavTeszt_KeyExchange', 'CSEREKULCS-12345', 'NAV cserekulcs'),
+ (1, 'NavTeszt_NavEndpointURL', '', 'NAV online számla teszt végpont (helyi szimulátor)'),
+ (1, 'NavTeszt_UserName', '', 'NAV technikai felhasználó'),
+ (1, 'NavTeszt_Password', '', 'NAV technikai felhasználó jelszava'),
+ (1, 'NavTeszt_SignKey', '', 'NAV aláírókulcs'),
+ (1, 'NavTeszt_KeyExchange', '', 'NAV cserekulcs'),
  (1, 'NavTeszt_TaxNumber', '12345676', 'Adószám első 8 jegye'),
  (1, 'NavTeszt_XmlTaxpayerId', '12345676', 'Szállító adószám törzs'),
  (1, 'NavTeszt_XmlVatCode', '2', 'Szállító ÁFA kód'),

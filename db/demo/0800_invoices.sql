@@ -1,7 +1,8 @@
 -- Demo invoices of this month, so the subscriber list's "Számlák" shows printable documents:
--- Bakos Imre (id 1, two service locations, a payment before the invoice), Jakab József
--- (id 2, telephone with its call detail), the Bátaszéki Művelődési Ház (id 8, yellow
--- postal cheque) and Pásztor András (id 3, e-mail: its PDF is made from the list).
+-- Bakos Imre (id 1, two service locations, one with a loyalty bundle, a payment before the
+-- invoice), Jakab József (id 2, telephone with its call detail), the Bátaszéki Művelődési
+-- Ház (id 8, internet at two sites, yellow postal cheque) and Pásztor András (id 3, e-mail:
+-- its PDF is made from the list).
 -- Numbers follow the invoice counter, whatever other demo files drew before.
 SET @n = (SELECT CAST(IF(TRIM(Ertek) = '', '0', Ertek) AS UNSIGNED) FROM rendszer
           WHERE Azonositonev = 'SzamlaSzam' ORDER BY Id DESC LIMIT 1);
@@ -26,40 +27,46 @@ JOIN subs s ON s.id = k.sub
 LEFT JOIN cities c ON c.id = s.city_id
 LEFT JOIN streets st ON st.id = s.street_id;
 
--- The lines: item, location, quantity, gross unit price, VAT rate, unit, line comment.
+-- The lines as invoice generation makes them: the items of the price list (0200) by the
+-- subscriber's fee items (0500), with the register's name, VAT rate, code and unit; a
+-- bundle's discount per component ("<bundle> {<component>}", product 0, the component's VAT);
+-- the telephone charges of a number on product 11. vat_of is the product whose rate, code and
+-- unit the line takes; ft NULL is the list price.
 INSERT INTO invoices (sub_id, provlocation_id, product_id, cikk, biz, datum, db, ft, afa, megj,
   sztelj, szhido, fizmod, jel, tipus, storno, itj, me, forras, nev, nev1, irsz, varos, utca,
   hsz, kozterulet_neve, kozterulet_tipusa, hazszam, adoszam, create_user, comment, ceg_bankszla,
   NavLineNatureIndicator, NavLineNumber, PrintVersion)
-SELECT h.sub_id, IFNULL(p.id, 0), l.product, l.cikk, CAST(h.bizszam AS CHAR), h.kelt, l.db,
-  l.ft, l.afa, h.megjegyzes, h.telj, h.fizhat, h.fizmod, 'S', 'SZAMLA', ' ', l.itj, l.me,
-  l.forras, h.nev, h.nev1, h.irsz, h.varos, TRIM(CONCAT(h.kozterulet_neve, ' ',
-  h.kozterulet_tipusa)), s.hsz, h.kozterulet_neve, h.kozterulet_tipusa, h.hazszam, h.adoszam,
-  'admin', l.comment, h.ceg_bankszla, 'SERVICE', l.line, 3
+SELECT h.sub_id, IFNULL(p.id, 0), l.product, IF(l.product = 0 OR l.forras = 'T', l.cikk, v.nev),
+  CAST(h.bizszam AS CHAR), h.kelt, l.db, IFNULL(l.ft, v.ft), v.afa, h.megjegyzes, h.telj,
+  h.fizhat, h.fizmod, 'S', 'SZAMLA', ' ', v.itj, IF(l.forras = 'T', 'Db', v.me), l.forras,
+  h.nev, h.nev1, h.irsz, h.varos, TRIM(CONCAT(h.kozterulet_neve, ' ', h.kozterulet_tipusa)),
+  s.hsz, h.kozterulet_neve, h.kozterulet_tipusa, h.hazszam, h.adoszam, 'admin',
+  IF(l.forras = 'T', CONCAT(DATE_FORMAT(@kelt - INTERVAL 1 MONTH, '%Y.%m.%d'), '-',
+                            DATE_FORMAT(@kelt - INTERVAL 1 DAY, '%Y.%m.%d')), l.comment),
+  h.ceg_bankszla, v.NavLineNatureIndicator, l.line, 3
 FROM (
-  SELECT 1 AS nr, 1 AS line, 1 AS loc, 1 AS product, 'Kábel TV alapcsomag' AS cikk, 1 AS db,
-         4990 AS ft, 27 AS afa, 'SZJ 64.20.11' AS itj, 'hó' AS me, 'N' AS forras,
-         NULL AS comment
-  UNION ALL SELECT 1, 2, 1, 2, 'Internet 100 Mbit/s', 1, 6990, 27, 'SZJ 64.20.12', 'hó', 'N',
-         'hűségidős díj 2026.06.30-ig'
-  UNION ALL SELECT 1, 3, 1, 3, 'Digitális vevőegység bérleti díja', 2, 500, 27, 'SZJ 77.39',
-         'db', 'N', NULL
-  UNION ALL SELECT 1, 4, 2, 1, 'Kábel TV alapcsomag', 1, 4990, 27, 'SZJ 64.20.11', 'hó', 'N',
+  SELECT 1 AS nr, 1 AS line, 1 AS loc, 1 AS product, 1 AS vat_of, NULL AS cikk, 1 AS db,
+         CAST(NULL AS DECIMAL(12,6)) AS ft, 'N' AS forras, NULL AS comment
+  UNION ALL SELECT 1, 2, 1, 8, 8, NULL, 1, NULL, 'N', 'hűségidő 2026.09.30-ig'
+  UNION ALL SELECT 1, 3, 1, 0, 1, 'TV+Net Duó {Alapcsomag}', 1, -1000, 'N', NULL
+  UNION ALL SELECT 1, 4, 1, 0, 8, 'TV+Net Duó {Net 30}', 1, -1000, 'N', NULL
+  UNION ALL SELECT 1, 5, 2, 1, 1, NULL, 1, NULL, 'N', NULL
+  UNION ALL SELECT 1, 6, 2, 8, 8, NULL, 1, NULL, 'N', NULL
+  UNION ALL SELECT 1, 7, 2, 34, 34, NULL, 2, NULL, 'N', NULL
+  UNION ALL SELECT 2, 1, 1, 2, 2, NULL, 1, NULL, 'N', NULL
+  UNION ALL SELECT 2, 2, 1, 21, 21, NULL, 1, NULL, 'N', NULL
+  UNION ALL SELECT 2, 3, 1, 11, 11, '+36 74 555 0101 - telefon forgalmi díj', 1, 620.395, 'T',
          NULL
-  UNION ALL SELECT 1, 5, 2, 4, 'Kedvezmény: két szolgáltatási hely', 1, -1000, 27,
-         'SZJ 64.20.11', 'hó', 'N', NULL
-  UNION ALL SELECT 2, 1, 1, 5, 'Telefon előfizetés', 1, 1990, 27, 'SZJ 64.20.11', 'hó', 'N',
-         NULL
-  UNION ALL SELECT 2, 2, 1, 11, 'Telefonforgalom', 1, 629.29, 27, '64.20.11', 'Ft', 'T',
-         'előző havi forgalom'
-  UNION ALL SELECT 3, 1, 1, 1, 'Kábel TV alapcsomag', 3, 4990, 27, 'SZJ 64.20.11', 'hó', 'N',
-         NULL
-  UNION ALL SELECT 3, 2, 1, 6, 'Helyi újság', 3, 1050, 5, 'SZJ 58.13', 'db', 'N', NULL
-  UNION ALL SELECT 4, 1, 1, 2, 'Internet 100 Mbit/s', 1, 6990, 27, 'SZJ 64.20.12', 'hó', 'N',
-         NULL
+  UNION ALL SELECT 2, 4, 1, 11, 11, '+36 74 555 0177 - telefon forgalmi díj', 1, 8.89, 'T', NULL
+  UNION ALL SELECT 3, 1, 1, 9, 9, NULL, 1, NULL, 'N', NULL
+  UNION ALL SELECT 3, 2, 2, 9, 9, NULL, 1, NULL, 'N', NULL
+  UNION ALL SELECT 4, 1, 1, 3, 3, NULL, 1, NULL, 'N', NULL
+  UNION ALL SELECT 4, 2, 1, 10, 10, NULL, 1, 4990, 'N', 'hűségidős díj'
+  UNION ALL SELECT 4, 3, 1, 20, 20, NULL, 1, NULL, 'N', NULL
 ) l
 JOIN invoiceheaders h ON h.bizszam = @n + l.nr
 JOIN subs s ON s.id = h.sub_id
+JOIN products v ON v.id = l.vat_of
 LEFT JOIN (SELECT sub_id, id, ROW_NUMBER() OVER (PARTITION BY sub_id ORDER BY id) AS pos
            FROM provlocations) p ON p.sub_id = h.sub_id AND p.pos = l.loc;
 
