@@ -74,6 +74,10 @@ LoginWindow::LoginWindow(QWidget* parent) : QDialog(parent) {
     show->setFixedSize(100, 28);
     auto* servers = new QPushButton("+/- Szerver", this);
     servers->setFixedSize(100, 28);
+    // Enter in a field logs in; it must not also press one of these (the first would show the
+    // typed password in a box).
+    show->setAutoDefault(false);
+    servers->setAutoDefault(false);
     small->addStretch();
     small->addWidget(show);
     small->addWidget(servers);

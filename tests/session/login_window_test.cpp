@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTableWidget>
 
@@ -61,6 +63,25 @@ TEST_F(LoginWindowTest, ChoosingTheServerConnectsAndTheRightPasswordLogsIn) {
     w.onLogin();
     EXPECT_TRUE(w.loggedIn());
     EXPECT_EQ(tlv::S().AUSER.usernev, "kata");
+}
+
+// Enter in the password field logs in and nothing else: the dialog must not also press
+// "Mutasd a jelszót", whose box shows what was typed.
+TEST_F(LoginWindowTest, EnterInAFieldOnlyLogsIn) {
+    session::LoginWindow w;
+    w.show();
+    QApplication::processEvents();
+    w.onServerChanged(1);
+    w.nameEdit()->setText("kata");
+    w.passwordEdit()->setText("rossz");
+    w.passwordEdit()->setFocus();
+    const size_t before = rec.messages().size();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w.passwordEdit(), &press);
+    QApplication::processEvents();
+    ASSERT_EQ(rec.messages().size(), before + 1);
+    EXPECT_EQ(rec.messages().back(), "Sikertelen belépés!");
+    EXPECT_FALSE(w.loggedIn());
 }
 
 TEST_F(LoginWindowTest, ServerEditorNeedsItsPasswordAndMasksPasswords) {
