@@ -629,7 +629,7 @@ std::string Generator::readProducts() {
         products_[p.id] = p;
     }
     // The fee items below use the demo price list by id.
-    for (int id : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 20, 21, 22, 26, 34, 35, 36, 37, 38})
+    for (int id : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 20, 21, 22, 26, 34, 35, 36, 37, 38, 41})
         if (!products_.count(id)) return "a díjtáblázat hiányos (termék " + number(id) + ")";
     auto account = link_.scalar(
         "SELECT Ertek FROM rendszer WHERE Azonositonev = 'CegBankSzla' ORDER BY Id LIMIT 1");
@@ -943,7 +943,9 @@ void Generator::makePlaces() {
                 if (rnd.chance(0.1)) addItem(loc, 5, start, end);
             }
             if (rnd.chance(company ? 0.9 : 0.55)) {
-                const int net = 8 + rnd.weighted({30, 35, 25, 10});
+                // The internet products of the price list; 11 is the telephone traffic line.
+                static constexpr int kNet[] = {8, 9, 10, 41};
+                const int net = kNet[rnd.weighted({30, 35, 25, 10})];
                 const int eft = rnd.chance(0.08)
                                     ? static_cast<int>(products_.at(net).cents / 100 * 8 / 100) * 10
                                     : 0;

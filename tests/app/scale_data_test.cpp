@@ -136,6 +136,8 @@ void ScaleDatabase::countsAndShares() {
          "SELECT COUNT(*) FROM rates JOIN products p ON p.id = rates.product_id "
          "WHERE p.itj = '64.20.18'",
          500, 2000},
+        // Product 11 is the telephone traffic line that invoicing fills in, never a fee item.
+        {"fee items of the traffic line", "SELECT COUNT(*) FROM rates WHERE product_id = 11", 0, 0},
         {"debtors", "SELECT COUNT(*) FROM subs WHERE ft_status = 'tartozik'", 50, 400},
         {"overpayers", "SELECT COUNT(*) FROM subs WHERE ft_status = 'tulfizet'", 20, 250},
         {"cancelled payments", "SELECT COUNT(*) FROM invoices_archive WHERE storno = 'F'", 1, 200},
