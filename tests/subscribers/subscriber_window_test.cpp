@@ -11,7 +11,6 @@
 #include "common/session.h"
 #include "data/sql.h"
 #include "registers/screens/register_window.h"
-#include "ui/grid_widget.h"
 #include "subscribers/desk.h"
 #include "subscribers/fee_items.h"
 #include "subscribers/locations.h"
@@ -19,8 +18,10 @@
 #include "subscribers/screens/location_window.h"
 #include "subscribers/screens/subscriber_window.h"
 #include "subscribers/subscriber.h"
+#include "tests/subscribers/commit_cutter.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/test_db.h"
+#include "ui/grid_widget.h"
 #include "ui/recording_notifier.h"
 
 namespace {
@@ -203,6 +204,27 @@ TEST_F(SubscriberWindowTest, FeeItemEditorNewAndModifyModes) {
     EXPECT_FALSE(w.button("Gomb_Datum_Tegnap")->isHidden());
     EXPECT_FALSE(w.box("dij")->text().isEmpty());
     shoot(w, "fee_item_modify.png");
+}
+
+// A save whose outcome is unknown leaves what was typed on screen, but "Mentés" goes off
+// until the editor is opened again.
+TEST_F(SubscriberWindowTest, UnknownOutcomeTurnsSavingOff) {
+    auto form = loadSubscriber("25");
+    ASSERT_TRUE(form);
+    form->id.clear();  // a new subscriber at 25's address
+    form->name = "Kimenet Ismeretlen";
+    form->tipus = "MAGÁNSZEMÉLY";
+    form->adoszam = form->groupMemberTaxNumber = form->communityVatNumber = "";
+    SubscriberWindow w("UJ", *form);
+    subtest::CommitCutter cutter;
+    ASSERT_TRUE(cutter.connectMain(db().name()));
+    w.onSave();
+    EXPECT_TRUE(cutter.cut());
+    EXPECT_NE(w.result(), QDialog::Accepted);
+    EXPECT_FALSE(w.saveButton()->isEnabled());
+    EXPECT_EQ(w.edit("T_Nev")->text().toStdString(), "Kimenet Ismeretlen");
+    EXPECT_EQ(db().conn().scalar("SELECT COUNT(*) FROM subs WHERE name = 'Kimenet Ismeretlen'"),
+              "1");
 }
 
 }  // namespace
