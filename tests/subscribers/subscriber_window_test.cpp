@@ -1,6 +1,7 @@
 // The subscriber editor and the status dialog over the demo subscribers.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
@@ -179,6 +180,22 @@ TEST_F(SubscriberWindowTest, LocationEditorShowsTheStoredLocation) {
     EXPECT_FALSE(w.box("city_text")->text().isEmpty());
     EXPECT_FALSE(w.box("street_name")->text().isEmpty());
     shoot(w, "location_editor.png");
+}
+
+// A new subscriber's position text longer than the field: the field holds what fits and
+// the note under it names the whole text.
+TEST_F(SubscriberWindowTest, LocationEditorNamesAPrefillTooLongForItsField) {
+    LocationPrefill p;
+    p.subId = 1;
+    p.detail = "B/2 10 12 1234/56";
+    LocationWindow w("", &p);
+    EXPECT_EQ(w.box("oszlop")->text().toStdString(), "B/2 10 12 1234");
+    auto* note = w.findChild<QLabel*>("Label_OszlopNotice");
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text().toStdString(), prefillNotice(p));
+    p.detail = "A 2 3 7";
+    LocationWindow fits("", &p);
+    EXPECT_EQ(fits.findChild<QLabel*>("Label_OszlopNotice"), nullptr);
 }
 
 TEST_F(SubscriberWindowTest, FeeItemEditorNewAndModifyModes) {
