@@ -290,6 +290,23 @@ TEST_F(FeeItems, StatusOfferTellsWhenTheUpdateFails) {
               "változott Aktívra:\nzárolt ügyfél");
     EXPECT_EQ(scalar("SELECT aktiv AS v FROM subs WHERE id = 12"), "U");
     EXPECT_EQ(scalar("SELECT COUNT(*) AS v FROM rates"), "1");
+
+    // Ended on another workstation while the question was open: not set active behind it.
+    data::setStatementObserver([&](data::Family, std::string_view sql) {
+        if (sql.rfind("UPDATE subs SET aktiv", 0) == 0) {
+            EXPECT_TRUE(db().conn().exec("UPDATE subs SET aktiv = 'M' WHERE id = 12"));
+        }
+    });
+    notes.clear();
+    notes.answer(true);
+    FeeItemForm g = item("7", "1");
+    const bool savedAgain = DIJMENT(g);
+    data::setStatementObserver(nullptr);
+    EXPECT_TRUE(savedAgain);
+    EXPECT_EQ(scalar("SELECT aktiv AS v FROM subs WHERE id = 12"), "M");
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text,
+              "Az előfizető státusza közben megváltozott, nem állítottam Aktívra.");
 }
 
 // Until the provider links are installed, every call that would have gone leaves a warning
