@@ -265,7 +265,8 @@ std::string failureText(const data::QueryResult& r) {
         return "A kapcsolat megszakadt mentés közben, nem tudni, hogy a mentés megtörtént-e. "
                "Kérem ellenőrizze az ügyfelet, mielőtt újra mentene!\n" +
                r.Error();
-    return r.Error();
+    // Never empty: inside a unit an empty text would let the unit commit.
+    return r.Error().empty() ? std::string("Adatbázis hiba.") : r.Error();
 }
 
 // The row and, for a changed opening balance, its event: one unit. No message inside.
