@@ -47,15 +47,18 @@ void saveFailed(const std::string& serverMessage) {
 
 namespace {
 
-// Delete and rewrite in one transaction. Returns "" or the server's message; the
-// transaction is rolled back by the time the caller sees it.
-std::optional<std::string> writeRecipe(long long focikk, const std::vector<RecipeLine>& lines) {
-    data::Transaction tx;
-    if (!tx.ok()) return data::OSERVER().errorText();
-    data::QueryResult del =
-        data::SQL(data::sqlf("DELETE From akcios WHERE akcios.focikk=?", focikk));
-    if (del.NetErr()) return del.Error();
-    if (!lines.empty()) {
+// Delete and rewrite in one unit. Returns "" or the failing statement's own message; the
+// unit is rolled back by the time the caller sees it (unless its outcome is unknown).
+std::string writeRecipe(long long focikk, const std::vector<RecipeLine>& lines) {
+    // A failed statement always stops the unit, even one whose message is empty.
+    auto failed = [](const data::QueryResult& r) {
+        return r.Error().empty() ? std::string("Adatbázis hiba.") : r.Error();
+    };
+    return data::runUnit([&]() -> std::string {
+        data::QueryResult del =
+            data::SQL(data::sqlf("DELETE From akcios WHERE akcios.focikk=?", focikk));
+        if (del.NetErr()) return failed(del);
+        if (lines.empty()) return "";
         // One multi-row insert keeps the rows in the grid's order (ascending ids).
         data::Stmt ins(
             "INSERT INTO akcios (focikk, cikk, akcios_kedv, duo_kedv, trio_kedv) VALUES ");
@@ -65,20 +68,21 @@ std::optional<std::string> writeRecipe(long long focikk, const std::vector<Recip
                     l.duo, l.trio);
         }
         data::QueryResult r = data::SQL(ins.str());
-        if (r.NetErr()) return r.Error();
-    }
-    if (!tx.commit()) return data::OSERVER().errorText();
-    return std::nullopt;
+        return r.NetErr() ? failed(r) : "";
+    });
 }
 
 }  // namespace
 
 bool saveRecipe(long long focikk, const std::vector<RecipeLine>& lines) {
-    if (auto failure = writeRecipe(focikk, lines)) {
-        saveFailed(*failure);  // after the rollback: no message box inside a transaction
-        return false;
-    }
-    return true;
+    const std::string failure = writeRecipe(focikk, lines);
+    if (failure.empty()) return true;
+    // Told only now, after the unit ended: no message box inside a transaction.
+    if (failure == data::kUnitUnknownOutcomeText)
+        ui::error("A recept mentése közben megszakadt a kapcsolat.\n" + failure);
+    else
+        saveFailed(failure);
+    return false;
 }
 
 std::optional<tlv::Decimal> parseDiscount(std::string_view typed) {

@@ -20,6 +20,11 @@ bool allDigits(const std::string& s) {
 // Statements of at most this many numbers each.
 constexpr size_t kChunk = 1000;
 
+// A failed statement's own message (never empty, so it always stops the unit).
+std::string failureOf(const data::QueryResult& r) {
+    return r.Error().empty() ? std::string("adatbázis hiba") : r.Error();
+}
+
 }  // namespace
 
 std::string phoneListStatement(const std::string& number, const std::string& subscriber) {
@@ -95,7 +100,8 @@ SaveResult savePhone(const std::string& id, Record& rec) {
     }
     data::Pairs p = {{"telszam", number},
                      {"szamhordoz", std::string(ui::recordText(rec, "szamhordoz") == "1" ? "I" : "N")}};
-    std::string newId = writeRecord(insert, "phones", p, id);
+    // Two clerks saving the same number at once: the unique key lets one through.
+    std::string newId = writeRecord(insert, "phones", p, id, "id", "A szám már létezik!");
     if (newId.empty()) return res;
     res.ok = true;
     res.id = newId;
@@ -105,42 +111,44 @@ SaveResult savePhone(const std::string& id, Record& rec) {
 
 namespace {
 
-// The range in one transaction, in chunks; existing numbers are skipped. Returns "" or the
-// server's message (the transaction is rolled back by then).
+// The range in one unit, in chunks; existing numbers are skipped. Returns "" or the failing
+// statement's own message (the unit is rolled back by then, unless its outcome is unknown).
 std::string writePhoneRange(long long from, long long to, long long& inserted) {
-    data::Transaction tx;
-    if (!tx.ok()) return data::OSERVER().errorText();
-    for (long long first = from; first <= to; first += kChunk) {
-        long long last = std::min(to, first + static_cast<long long>(kChunk) - 1);
-        // The numbers of this chunk that exist already are skipped.
-        std::string in;
-        for (long long n = first; n <= last; ++n)
-            in += (n == first ? "'" : ",'") + std::to_string(n) + "'";
-        data::QueryResult have =
-            data::SQL("SELECT telszam FROM phones WHERE telszam IN (" + in + ")");
-        if (have.NetErr()) return have.Error();
-        std::set<std::string> existing;
-        for (const data::Row& row : have.rows()) existing.insert(data::HU_WIN(row.FieldGet(1)));
-        std::string values;
-        long long rows = 0;
-        for (long long n = first; n <= last; ++n) {
-            std::string num = std::to_string(n);
-            if (existing.count(num)) continue;
-            values += (rows ? ",('" : "('") + num + "','N')";
-            ++rows;
+    return data::runUnit([&]() -> std::string {
+        inserted = 0;  // set on every run: a refused run starts again
+        for (long long first = from; first <= to; first += kChunk) {
+            long long last = std::min(to, first + static_cast<long long>(kChunk) - 1);
+            // The numbers of this chunk that exist already are skipped.
+            std::string in;
+            for (long long n = first; n <= last; ++n)
+                in += (n == first ? "'" : ",'") + std::to_string(n) + "'";
+            data::QueryResult have =
+                data::SQL("SELECT telszam FROM phones WHERE telszam IN (" + in + ")");
+            if (have.NetErr()) return failureOf(have);
+            std::set<std::string> existing;
+            for (const data::Row& row : have.rows()) existing.insert(data::HU_WIN(row.FieldGet(1)));
+            std::string values;
+            long long rows = 0;
+            for (long long n = first; n <= last; ++n) {
+                std::string num = std::to_string(n);
+                if (existing.count(num)) continue;
+                values += (rows ? ",('" : "('") + num + "','N')";
+                ++rows;
+            }
+            if (rows == 0) continue;
+            data::QueryResult ins =
+                data::SQL("INSERT INTO phones (telszam, szamhordoz) VALUES " + values);
+            if (ins.NetErr()) {
+                if (ins.errorNumber() == kDuplicateKey)
+                    return "közben egy másik munkaállomás is felvett számokat ebből a "
+                           "tartományból. Semmi sem került mentésre; indítsa újra, a meglévő "
+                           "számokat a program kihagyja.";
+                return failureOf(ins);
+            }
+            inserted += rows;
         }
-        if (rows == 0) continue;
-        data::QueryResult ins =
-            data::SQL("INSERT INTO phones (telszam, szamhordoz) VALUES " + values);
-        if (ins.NetErr()) return ins.Error();
-        inserted += rows;
-    }
-    if (!tx.commit()) {
-        inserted = 0;
-        return data::OSERVER().errorText().empty() ? "a véglegesítés nem sikerült"
-                                                   : data::OSERVER().errorText();
-    }
-    return "";
+        return "";
+    });
 }
 
 }  // namespace
@@ -171,8 +179,13 @@ long long insertPhoneRange(const std::string& startText, const std::string& endT
 
     long long inserted = 0;
     std::string failure = writePhoneRange(from, to, inserted);
+    if (failure == data::kUnitUnknownOutcomeText) {
+        // Running it again is harmless (stored numbers are skipped), but look first.
+        ui::error("A tartomány felvétele közben megszakadt a kapcsolat.\n" + failure);
+        return -1;
+    }
     if (!failure.empty()) {
-        // Told only now: the transaction has been rolled back by then.
+        // Told only now: the unit has been rolled back by then.
         ui::error("Nem sikerült a tartomány felvétele: " + failure);
         return -1;
     }

@@ -90,7 +90,8 @@ std::string plainNumber(const std::string& decimalText) {
 }
 
 std::string writeRecord(bool insert, const std::string& table, const data::Pairs& pairs,
-                        const std::string& id, const std::string& keyColumn) {
+                        const std::string& id, const std::string& keyColumn,
+                        const std::string& duplicateText) {
     data::Stmt s(insert ? "INSERT INTO " : "UPDATE ");
     s.name(table).add(" SET ");
     for (size_t i = 0; i < pairs.size(); ++i) {
@@ -100,6 +101,10 @@ std::string writeRecord(bool insert, const std::string& table, const data::Pairs
     }
     if (!insert) s.add(" WHERE ").name(keyColumn).add(" = ?", id);
     data::QueryResult r = data::SQL(s.str());
+    if (r.NetErr() && r.errorNumber() == kDuplicateKey && !duplicateText.empty()) {
+        ui::info(duplicateText);
+        return "";
+    }
     if (r.NetErr() || s.str().empty()) {
         ui::error("Sikertelen mentés!\n" + r.Error());
         return "";

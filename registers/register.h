@@ -105,9 +105,13 @@ std::string plainNumber(const std::string& decimalText);
 
 // Writes a register row as SQLBE does (INSERT ... SET / UPDATE ... SET with bound values,
 // texts trimmed, no value as NULL) and, on failure, shows "Sikertelen mentés!" with the
-// server's message. The id of the written row, "" on failure.
+// server's message, or `duplicateText` (when given) if a unique key refused the row: what
+// two clerks saving the same value at once get. The id of the written row, "" on failure.
 std::string writeRecord(bool insert, const std::string& table, const data::Pairs& pairs,
-                        const std::string& id, const std::string& keyColumn = "id");
+                        const std::string& id, const std::string& keyColumn = "id",
+                        const std::string& duplicateText = "");
+// The server's error number for a row refused by a unique key.
+inline constexpr unsigned kDuplicateKey = 1062;
 
 // The trimmed cells of a grid row (what "Kiválaszt" returns).
 std::vector<std::string> rowCells(const ui::GridModel& model, int row);

@@ -16,6 +16,8 @@ namespace session {
 namespace {
 
 const char* kEmptyFields = "A név, jelszó, jogok mezők nem lehetnek üresek!";
+// The server's error number for a row refused by a unique key.
+constexpr unsigned kDuplicateKey = 1062;
 
 // A date or time for the grid, "-" when empty; time stamps get the date form yyyy.mm.dd.
 std::string shown(const data::Value& v) {
@@ -179,10 +181,13 @@ bool saveUser(UserRecord& u) {
     }
     // Login picks a user by name: a second user of the same name could never log in.
     // The comparison is the table's (no letter case, no trailing blanks), as login's is.
+    // The look-up gives the message early; the unique key on usernev decides when two
+    // administrators save the same name at once.
+    const std::string taken = "Ilyen nevű felhasználó már van: " + nev + "! Válasszon másik nevet.";
     std::string other = isNew ? data::sqlf("usernev=?", nev)
                               : data::sqlf("usernev=? AND id<>?", nev, tlv::trim(u.id));
     if (data::SQLKERES("users", other)) {
-        ui::info("Ilyen nevű felhasználó már van: " + nev + "! Válasszon másik nevet.");
+        ui::info(taken);
         return false;
     }
     if (s.LSQLERROR) {
@@ -191,20 +196,28 @@ bool saveUser(UserRecord& u) {
     }
     data::Pairs pairs{{"usernev", nev}};
     if (isNew) pairs.push_back({"jelszo", tlv::SHA512SALT(u.jelszo)});
-    pairs.insert(pairs.end(), {{"teljesnev", u.teljesnev},
-                               {"telefonmellek", u.telefonmellek},
-                               {"emailcim", u.emailcim},
-                               {"gepnev", u.gepnev},
+    pairs.insert(pairs.end(), {{"teljesnev", tlv::trim(u.teljesnev)},
+                               {"telefonmellek", tlv::trim(u.telefonmellek)},
+                               {"emailcim", tlv::trim(u.emailcim)},
+                               {"gepnev", tlv::trim(u.gepnev)},
                                {"jog", jog},
                                {"enabled", u.enabled ? 1 : 0},
                                {"admin", u.admin ? 1 : 0}});
-    bool ok = isNew ? data::SQLBE("INS", "users", pairs)
-                    : data::SQLBE("UPD", "users", pairs, data::sqlf("id= ?", tlv::trim(u.id)));
-    if (!ok || s.LSQLERROR) {
-        ui::error("A felhasználó mentése nem sikerült (adatbázis hiba).");
+    data::Stmt st(isNew ? "INSERT INTO users SET " : "UPDATE users SET ");
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        if (i > 0) st.add(", ");
+        st.name(pairs[i].first).addValues("=?", {pairs[i].second});
+    }
+    if (!isNew) st.add(" WHERE id=?", tlv::trim(u.id));
+    data::QueryResult r = data::SQL(st.str());
+    if (r.NetErr()) {
+        if (r.errorNumber() == kDuplicateKey)
+            ui::info(taken);
+        else if (!r.outcomeUnknown())  // an unknown outcome has been told by the data layer
+            ui::error("A felhasználó mentése nem sikerült: " + r.Error());
         return false;
     }
-    if (isNew) u.id = data::UTOLSO_ID();
+    if (isNew) u.id = std::to_string(r.insertId());
     ESEMENYNAPLO("Jogosultság", "Jogosultság változtatás: " + nev + " Új jogosultság: " + jog);
     return true;
 }

@@ -28,6 +28,16 @@ FeeProviders& providers() {
     return p;
 }
 
+// A provider call that has no link installed: the change is stored here but the provider
+// was not told. The warning stays open in the alerts until someone tells it by hand.
+void providerNotTold(const std::string& modul, const std::string& what, const std::string& sub) {
+    session::ESEMENYNAPLO(modul,
+                          what +
+                              " A szolgáltató nem kapott értesítést (nincs beépítve a "
+                              "kapcsolat), kérem intézze kézzel!",
+                          sub, "warning");
+}
+
 tlv::Date monthEnd(int year, int month) {
     while (month > 12) {
         month -= 12;
@@ -110,7 +120,15 @@ void resendPhones(const std::string& locationId, const Product& p) {
         for (const ActivePhone& ph : phones) ui::info("UPD: " + ph.number);
         return;
     }
-    if (!providers().resendPhone) return;  // no provider link yet: nothing is sent
+    if (!providers().resendPhone) {
+        // No provider link yet: the provider is not told, and the log says so.
+        for (const ActivePhone& ph : phones)
+            providerNotTold("DijCsomag",
+                            "NETFONE díjcsomag frissítés nem ment el! Tel: " + ph.number +
+                                " -> ExtPackage: " + p.ext,
+                            sub);
+        return;
+    }
     ui::WaitWindow wait("NETFONE Frissítés");
     for (const ActivePhone& ph : phones) {
         wait.setText("UPD: " + ph.number);
@@ -128,7 +146,11 @@ void resendPhones(const std::string& locationId, const Product& p) {
 }
 
 void authorizeLocation(const std::string& locationId) {
-    if (!providers().authorize) return;
+    if (!providers().authorize) {
+        providerNotTold("AcJogosit(Activate)", "Jogosítás nem ment el. Hely: " + locationId,
+                        currentSubscriber());
+        return;
+    }
     const tlv::RowId loc = std::stoll(locationId);
     if (!providers().authorize(loc))
         session::ESEMENYNAPLO("AcJogosit(Activate)",
@@ -290,8 +312,21 @@ bool DIJMENT(FeeItemForm& f) {
         if (st.LastRec() && st.FieldGet("aktiv").trimmed() == "U" &&
             ui::ask("Az előfizető most UJ státuszban van!\nSzeretné most átállítani a státuszát "
                     "Újról -> AKTÍV-ra?",
-                    "Kérdés"))
-            data::SQL(data::sqlf("UPDATE subs SET aktiv = 'A' WHERE id = ?", sub));
+                    "Kérdés")) {
+            // Only while still new: another workstation may have changed it meanwhile.
+            data::QueryResult a = data::SQL(
+                data::sqlf("UPDATE subs SET aktiv = 'A' WHERE id = ? AND aktiv = 'U'", sub));
+            if (a.NetErr())  // the item is saved; only the status stayed as it was
+                ui::error(a.outcomeUnknown()
+                              ? "A díjtétel mentése megtörtént, de az előfizető státuszának "
+                                "átállítása közben megszakadt a kapcsolat: kérem ellenőrizze "
+                                "a státuszát!"
+                              : "A díjtétel mentése megtörtént, de az előfizető státusza nem "
+                                "változott Aktívra:\n" +
+                                    a.Error());
+            else if (a.affectedRows() == 0)
+                ui::info("Az előfizető státusza közben megváltozott, nem állítottam Aktívra.");
+        }
         if (phonePackage) {
             if (runningPhoneCodes(f.locationId, true).size() >= 2) {
                 ui::info(kPhoneRefusal, "Hibakód: #2");
@@ -363,8 +398,15 @@ bool DIJMENT(FeeItemForm& f) {
                          "díjcsomag!",
                      "Figyelem!");
     }
-    if (p.group == kGroupDigital && !p.ext.empty() && providers().digitalItemSaved)
-        providers().digitalItemSaved(std::stoll(f.id));
+    if (p.group == kGroupDigital && !p.ext.empty()) {
+        if (providers().digitalItemSaved)
+            providers().digitalItemSaved(std::stoll(f.id));
+        else
+            providerNotTold("DijMent(" + f.id + ")",
+                            "Digitális díjtétel módosítása (" + f.id + ", kezdete:" + start.text() +
+                                ", lej:" + expiry.text() + ") nem ment el.",
+                            sub);
+    }
     return true;
 }
 
@@ -392,7 +434,11 @@ bool DIJTOROL(const std::string& id, const std::string& itemText) {
     }
     if (p.group == kGroupDigital && providers().digitalItemDeleted)
         providers().digitalItemDeleted(std::stoll(tlv::trim(id)));
-    else if (p.group != kGroupDigital)
+    else if (p.group == kGroupDigital)
+        providerNotTold("SoapFunc",
+                        "deauthorizeNode - díjtétel " + tlv::trim(id) + " törlése nem ment el.",
+                        sub);
+    else
         session::ESEMENYNAPLO("SoapFunc", "deauthorizeNode - nodehash - NEM FUTOTT LE!!", sub,
                               "hidden");
     if (p.itj == kPhoneItj && !location.empty()) {

@@ -56,7 +56,8 @@ int productGroup(const std::string& productId);
 std::string campaignNotice(const std::string& subId);
 
 // The outside providers a save or delete informs. Later modules install them; until then
-// nothing is called and nothing is logged as sent.
+// nothing is called, and each call that would have gone writes a "warning" event saying
+// the provider was not told (an open alert until someone tells it by hand).
 struct FeeProviders {
     // Grant access for the location at the conditional-access provider (ACJOGOSIT).
     std::function<bool(tlv::RowId locationId)> authorize;

@@ -1,5 +1,6 @@
 #include "subscribers/locations.h"
 
+#include "common/codepage.h"
 #include "common/text.h"
 #include "data/sql.h"
 #include "registers/register.h"
@@ -37,23 +38,25 @@ std::vector<std::string> placedDevices(const std::string& id) {
     return out;
 }
 
-// The location and the release of its devices in one unit; the error text, "" on success.
+// The location and the release of its devices in one unit; "" on success, else the failing
+// statement's own message or the unit's text (an unknown outcome among them).
 std::string deleteLocationUnit(const std::string& id) {
-    data::Transaction t;
-    if (!t.ok()) return "A tranzakció nem indult el.";
-    data::QueryResult r = data::SQL(data::sqlf(
-        "UPDATE digits SET provlocation_id = 0, sub_id = 0 WHERE provlocation_id = ?", id));
-    if (r.NetErr()) return r.Error();
-    r = data::SQL(data::sqlf("DELETE FROM provlocations WHERE id = ?", id));
-    if (r.NetErr()) return r.Error();
-    if (!t.commit()) return "A tranzakció nem zárult le.";
-    return "";
+    auto failed = [](const data::QueryResult& r) {
+        return r.Error().empty() ? std::string("Adatbázis hiba.") : r.Error();
+    };
+    return data::runUnit([&]() -> std::string {
+        data::QueryResult r = data::SQL(data::sqlf(
+            "UPDATE digits SET provlocation_id = 0, sub_id = 0 WHERE provlocation_id = ?", id));
+        if (r.NetErr()) return failed(r);
+        r = data::SQL(data::sqlf("DELETE FROM provlocations WHERE id = ?", id));
+        return r.NetErr() ? failed(r) : "";
+    });
 }
 
 }  // namespace
 
 std::vector<Field> locationFields() {
-    Field oszlop{"oszlop", "Helyr/Oszl szám", FieldKind::Text, 14};
+    Field oszlop{"oszlop", "Helyr/Oszl szám", FieldKind::Text, kOszlopMax};
     return {{"name", "Név:", FieldKind::Text, 100},
             {"city_text", "Település", FieldKind::Picker, 0, {}, "Települések"},
             {"street_name", "Utca", FieldKind::Picker, 0, {}, "Utcák"},
@@ -71,6 +74,14 @@ ui::EditorOptions locationEditorOptions() {
 
 std::string locationStatusText(bool isNew) {
     return std::string("     ") + (isNew ? "Új felvitel" : "Módosítás");
+}
+
+std::string prefillNotice(const LocationPrefill& p) {
+    const std::string detail = tlv::trim(p.detail);
+    if (tlv::utf8Length(detail) <= static_cast<size_t>(kOszlopMax)) return "";
+    return "Az előfizető címkiegészítése (" + detail + ") hosszabb " + std::to_string(kOszlopMax) +
+           " karakternél, a \"Helyr/Oszl szám\" mezőbe csak az eleje fért be. Kérem "
+           "ellenőrizze, és írja be röviden!";
 }
 
 Record newLocationRecord(const LocationPrefill* p) {
@@ -120,6 +131,12 @@ ui::SaveResult HELYMENT(const std::string& id, Record& rec) {
     }
     if (tlv::trim(rec["hsz"]).empty()) {
         ui::error("Töltsd ki a házszámot!", "!");
+        return res;
+    }
+    if (tlv::utf8Length(tlv::trim(rec["oszlop"])) > static_cast<size_t>(kOszlopMax)) {
+        ui::error(
+            "A \"Helyr/Oszl szám\" legfeljebb " + std::to_string(kOszlopMax) + " karakter lehet!",
+            "!");
         return res;
     }
     // The owner: the subscriber the editor was opened for, else the current one.
@@ -184,6 +201,10 @@ bool HELYTOROL(const std::string& id, const std::string& itemText) {
     }
     if (!mayWrite()) return false;
     const std::string err = deleteLocationUnit(id);
+    if (err == data::kUnitUnknownOutcomeText) {
+        ui::error("A hely törlése közben megszakadt a kapcsolat.\n" + err);
+        return false;
+    }
     if (!err.empty()) {
         ui::error("Sikertelen törlés!\n" + err);
         return false;

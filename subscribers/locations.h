@@ -16,6 +16,12 @@ ui::EditorOptions locationEditorOptions();
 // "     Új felvitel" / "     Módosítás"
 std::string locationStatusText(bool isNew);
 
+// What "Helyr/Oszl szám" holds at most.
+inline constexpr int kOszlopMax = 14;
+// The clerk's note when the prefill's position text is longer than the field holds (the
+// field keeps its first kOszlopMax characters); "" when it fits.
+std::string prefillNotice(const LocationPrefill& p);
+
 // The record a new location starts with (from a prefill, else empty).
 ui::Record newLocationRecord(const LocationPrefill* prefill);
 // A stored location with its town ("irsz name") and street; empty when there is none.

@@ -165,8 +165,15 @@ bool taxFormatOk(int n, const std::string& value) {
     return true;
 }
 
-// The taxpayer query of a valid tax field: warnings are logged and told, never refuse.
-void queryForSave(int n, const std::string& value, const std::string& subId) {
+// A box to show once the save is done.
+struct Box {
+    std::string text, title;
+};
+
+// The taxpayer query of a valid tax field: warnings are logged at once and their boxes
+// collected for after the save; they never refuse.
+void queryForSave(int n, const std::string& value, const std::string& subId,
+                  std::vector<Box>& boxes) {
     const TaxTexts& t = kTaxTexts[n - 1];
     std::vector<std::string> r;
     try {
@@ -180,12 +187,12 @@ void queryForSave(int n, const std::string& value, const std::string& subId) {
     const std::string detail = r[0] + "; " + r[1] + "; " + r[2];
     if (r[0] != "OK") {
         session::ESEMENYNAPLO("PartMent", t.warnNotOk + detail, subId, "warning");
-        ui::info(r[0] + "\n" + r[1] + "\n" + r[2] + "\n\nÜgyfél mentése megtörténik!",
-                 "Figyelmeztetés:");
+        boxes.push_back({r[0] + "\n" + r[1] + "\n" + r[2] + "\n\nÜgyfél mentése megtörténik!",
+                         "Figyelmeztetés:"});
     }
     if (tlv::trim(r[3]).empty()) {
         session::ESEMENYNAPLO("PartMent", t.warnNoName + detail, subId, "warning");
-        ui::info(t.noNameBox, "Hibaüzenet:");
+        boxes.push_back({t.noNameBox, "Hibaüzenet:"});
     }
 }
 
@@ -193,7 +200,8 @@ void queryForSave(int n, const std::string& value, const std::string& subId) {
 
 struct WriteOutcome {
     std::string error;  // "" saved
-    long long id = 0;
+    long long id = 0;   // also when the outcome is unknown: the id the row got if stored
+    bool unknown = false;
 };
 
 data::Value dateValue(const std::string& typed) {
@@ -245,70 +253,64 @@ data::Pairs collectColumns(const SubscriberForm& f, const tlv::Decimal& nyito) {
     return p;
 }
 
+// The editor's text when the save's outcome is unknown.
+std::string saveUnknownText() {
+    return std::string(data::kUnitUnknownOutcomeText) +
+           "\nA szerkesztőből nem lehet újra menteni: zárja be, keresse meg az ügyfelet a "
+           "pultban, és csak akkor rögzítse újra, ha nincs meg.";
+}
+
 std::string failureText(const data::QueryResult& r) {
     if (r.outcomeUnknown())
         return "A kapcsolat megszakadt mentés közben, nem tudni, hogy a mentés megtörtént-e. "
                "Kérem ellenőrizze az ügyfelet, mielőtt újra mentene!\n" +
                r.Error();
-    return r.Error();
+    // Never empty: inside a unit an empty text would let the unit commit.
+    return r.Error().empty() ? std::string("Adatbázis hiba.") : r.Error();
 }
 
 // The row and, for a changed opening balance, its event: one unit. No message inside.
+// A refused unit (deadlock) runs again whole; the id is set on every run.
 WriteOutcome writeSubscriber(const SubscriberForm& f, const tlv::Decimal& nyito) {
     WriteOutcome out;
-    data::Transaction tx;
-    if (!tx.ok()) {
-        out.error = "Nem sikerült tranzakciót nyitni.";
-        return out;
-    }
-    data::Pairs cols = collectColumns(f, nyito);
-    data::Stmt s(f.id.empty() ? "INSERT INTO subs SET " : "UPDATE subs SET ");
-    bool first = true;
-    for (const auto& [name, value] : cols) {
-        if (!first) s.add(", ");
-        first = false;
-        s.name(name);
-        s.addValues(" = ?", {value});
-    }
-    std::string oldNyito;
-    if (!f.id.empty()) {
-        data::QueryResult old =
-            data::SQL(data::sqlf("SELECT nyitoft FROM subs WHERE id = ? FOR UPDATE", f.id));
-        if (old.NetErr()) {
-            out.error = failureText(old);
-            return out;
+    const data::Pairs cols = collectColumns(f, nyito);
+    out.error = data::runUnit([&]() -> std::string {
+        out.id = 0;
+        data::Stmt s(f.id.empty() ? "INSERT INTO subs SET " : "UPDATE subs SET ");
+        bool first = true;
+        for (const auto& [name, value] : cols) {
+            if (!first) s.add(", ");
+            first = false;
+            s.name(name);
+            s.addValues(" = ?", {value});
         }
-        if (old.LastRec() == 0) {
-            out.error = "Az ügyfél rekordja nem található, talán időközben törölték.";
-            return out;
+        std::string oldNyito;
+        if (!f.id.empty()) {
+            data::QueryResult old =
+                data::SQL(data::sqlf("SELECT nyitoft FROM subs WHERE id = ? FOR UPDATE", f.id));
+            if (old.NetErr()) return failureText(old);
+            if (old.LastRec() == 0)
+                return "Az ügyfél rekordja nem található, talán időközben törölték.";
+            oldNyito = old.FieldGet("nyitoft").toDecimal().toString(0);
+            s.add(" WHERE id = ?", f.id);
         }
-        oldNyito = old.FieldGet("nyitoft").toDecimal().toString(0);
-        s.add(" WHERE id = ?", f.id);
-    }
-    data::QueryResult r = data::SQL(s.str());
-    if (r.NetErr()) {
-        out.error = failureText(r);
-        return out;
-    }
-    out.id = f.id.empty() ? static_cast<long long>(r.insertId()) : std::stoll(f.id);
-    if (out.id <= 0) {
-        out.error = "Az adatbázis nem adott azonosítót az új ügyfélnek.";
-        return out;
-    }
-    const std::string newNyito = nyito.toString(0);
-    if (!f.id.empty() && oldNyito != newNyito) {
-        data::QueryResult e = data::SQL(data::sqlf(
-            "INSERT INTO system_events (`date`, `modul`, `msg`, `user`, `sub_id`, `type`) "
-            "VALUES (NOW(), 'PartMent', ?, ?, ?, 'default')",
-            "Nyitó összeg változás: " + oldNyito + " -> " + newNyito + " (" +
-                tlv::S().AUSER.usernev + ")",
-            tlv::S().AUSER.usernev, std::to_string(out.id)));
-        if (e.NetErr()) {
-            out.error = failureText(e);
-            return out;
+        data::QueryResult r = data::SQL(s.str());
+        if (r.NetErr()) return failureText(r);
+        out.id = f.id.empty() ? static_cast<long long>(r.insertId()) : std::stoll(f.id);
+        if (out.id <= 0) return "Az adatbázis nem adott azonosítót az új ügyfélnek.";
+        const std::string newNyito = nyito.toString(0);
+        if (!f.id.empty() && oldNyito != newNyito) {
+            data::QueryResult e = data::SQL(data::sqlf(
+                "INSERT INTO system_events (`date`, `modul`, `msg`, `user`, `sub_id`, `type`) "
+                "VALUES (NOW(), 'PartMent', ?, ?, ?, 'default')",
+                "Nyitó összeg változás: " + oldNyito + " -> " + newNyito + " (" +
+                    tlv::S().AUSER.usernev + ")",
+                tlv::S().AUSER.usernev, std::to_string(out.id)));
+            if (e.NetErr()) return failureText(e);
         }
-    }
-    if (!tx.commit()) out.error = "A mentés véglegesítése nem sikerült.";
+        return "";
+    });
+    out.unknown = out.error == data::kUnitUnknownOutcomeText;
     return out;
 }
 
@@ -483,7 +485,7 @@ TaxFieldState CHECKTAXNUMBERFROMNAV(EditorState& st, int n, const std::string& v
     }
     auto fail = [&](const std::string& head, const std::string& arg, const std::string& tail,
                     const char* code, const std::string& what) {
-        tlv::SQLLOG("* * * ERROR * * * " + head + arg + tail + ": " + what, "../run.log");
+        tlv::SQLLOG("* * * ERROR * * * " + head + arg + tail + ": " + what, "run.log");
         ui::info(head + arg + tail + " függvény. Kérem nézze át a logokat!", code);
         return TaxFieldState::Unchanged;
     };
@@ -520,6 +522,10 @@ void setCurrentSubscriber(const std::string& id) { current() = id; }
 // ---- saving ----------------------------------------------------------------------------
 
 bool PARTMENT(EditorState& st, SubscriberForm& f) {
+    if (st.outcomeUnknown) {
+        ui::error(saveUnknownText());
+        return false;
+    }
     if (!mayWrite()) return false;
     const std::string type = tlv::trim(f.tipus);
     f.house.hazszam = tlv::trim(f.house.hazszam);
@@ -527,22 +533,11 @@ bool PARTMENT(EditorState& st, SubscriberForm& f) {
         ui::info("CÉG vagy INTÉZTMÉNY esetén kötelező adószámot megadni!");
         return false;
     }
-    // Format first, then the query; the query's answer never stops the save.
-    bool settingsChecked = false, configured = false;
+    // Every check of the form comes before the taxpayer query: a form refused afterwards
+    // would have told the clerk "saved" for nothing.
     for (int n = 1; n <= 3; ++n) {
         const std::string v = tlv::trim(f.tax(n));
-        if (v.empty()) continue;
-        if (!taxFormatOk(n, v)) return false;
-        if (!settingsChecked) {
-            settingsChecked = true;
-            configured = navConfigured();
-            if (!configured)
-                session::ESEMENYNAPLO("PartMent",
-                                      "Ügyfél mentésekor az adószám ellenőrzés elmaradt: a NAV "
-                                      "kapcsolat beállításai hiányoznak.",
-                                      f.id, "warning");
-        }
-        if (configured) queryForSave(n, v, f.id);
+        if (!v.empty() && !taxFormatOk(n, v)) return false;
     }
     struct Required {
         std::string value;
@@ -570,8 +565,9 @@ bool PARTMENT(EditorState& st, SubscriberForm& f) {
         ui::info("Nem adtál meg bankot vagy bankszámla számot!");
         return false;
     }
-    f.bankszla = account;
-    if (!account.empty() && account.size() != 16 && account.size() != 24) {
+    // Digits only: the shared-account check and the bank files compare the stored text.
+    if (!account.empty() &&
+        (!isDigits(account) || (account.size() != 16 && account.size() != 24))) {
         ui::info("A bankszámlaszám 16 vagy 24 számból állhat! Nem történt mentés!");
         return false;
     }
@@ -586,13 +582,42 @@ bool PARTMENT(EditorState& st, SubscriberForm& f) {
             ui::error("Hibás dátum: " + tlv::trim(*d) + " (formátum: éééé.hh.nn)", "!");
             return false;
         }
+    f.bankszla = account;
+
+    // The query's answer never stops the save; its boxes wait until the row is stored.
+    std::vector<Box> boxes;
+    bool settingsChecked = false, configured = false;
+    for (int n = 1; n <= 3; ++n) {
+        const std::string v = tlv::trim(f.tax(n));
+        if (v.empty()) continue;
+        if (!settingsChecked) {
+            settingsChecked = true;
+            configured = navConfigured();
+            if (!configured)
+                session::ESEMENYNAPLO("PartMent",
+                                      "Ügyfél mentésekor az adószám ellenőrzés elmaradt: a NAV "
+                                      "kapcsolat beállításai hiányoznak.",
+                                      f.id, "warning");
+        }
+        if (configured) queryForSave(n, v, f.id, boxes);
+    }
 
     const bool isNew = f.id.empty();
     WriteOutcome w = writeSubscriber(f, *nyito);
+    if (w.unknown) {
+        // Saving again could store the subscriber twice: this editor saves no more.
+        st.outcomeUnknown = true;
+        std::string text = saveUnknownText();
+        if (isNew && w.id > 0)
+            text += "\nHa a mentés megtörtént, az új ügyfél kódja: " + std::to_string(w.id) + ".";
+        ui::error(text);
+        return false;
+    }
     if (!w.error.empty()) {  // after the rollback: the clerk is told, the editor stays open
         ui::error("Sikertelen mentés!\n" + w.error);
         return false;
     }
+    for (const Box& b : boxes) ui::info(b.text, b.title);
     f.id = std::to_string(w.id);
     if (isNew) f.aktiv = "U";
     setCurrentSubscriber(f.id);

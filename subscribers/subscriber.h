@@ -65,6 +65,9 @@ struct EditorState {
     std::string verifiedTax;  // the number last sent to the tax-authority check
     bool checkPressed = false;
     bool loaded = false;
+    // The link broke while the save was being committed: it may or may not be stored, so
+    // this editor saves nothing more until it is opened again on what was stored.
+    bool outcomeUnknown = false;
 };
 EditorState editorStateFor(const SubscriberForm& f);
 
@@ -106,8 +109,11 @@ bool mayWrite();
 const std::string& currentSubscriber();
 void setCurrentSubscriber(const std::string& id);
 
-// PARTMENT: checks and saves the form (refusals are shown, nothing written). On success
-// the form's id is the saved subscriber's. False keeps the editor open.
+// PARTMENT: checks and saves the form (refusals are shown, nothing written). Every check of
+// the form runs before the taxpayer query, and the query's boxes are shown only once the
+// row is stored. On success the form's id is the saved subscriber's. False keeps the editor
+// open; when the outcome of the write is unknown, st.outcomeUnknown is set and every later
+// call refuses.
 bool PARTMENT(EditorState& st, SubscriberForm& f);
 
 // The ids of other subscribers with exactly this account ("" or 8 characters or less: none).

@@ -51,6 +51,15 @@ LocationWindow::LocationWindow(const std::string& id, const LocationPrefill* pre
     status->setFrameShape(QFrame::Panel);
     status->setFrameShadow(QFrame::Sunken);
     addNote(status);
+    // The position text cut to the field's length: the clerk sees what did not fit.
+    if (const std::string notice = prefill && id.empty() ? prefillNotice(*prefill) : "";
+        !notice.empty()) {
+        auto* note = new QLabel(QString::fromStdString(notice), this);
+        note->setObjectName("Label_OszlopNotice");
+        note->setWordWrap(true);
+        note->setStyleSheet("color: rgb(200,0,0); font-weight: bold;");
+        addNote(note);
+    }
     resize(520, 300);
 }
 

@@ -196,7 +196,8 @@ SubscriberWindow::SubscriberWindow(const std::string& mode, const SubscriberForm
 
     label("Számlaszám", row, 0);
     QLineEdit* account = addEdit("T_Bankszla", 24);
-    account->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9 ]{0,24}"), account));
+    account->setValidator(
+        new QRegularExpressionValidator(QRegularExpression("[0-9]{0,24}"), account));
     account->setToolTip("Bankszámla száma 24 karakter hosszan");
     place(account, row, 1);
     label("Ugiro bank", row, 3);
@@ -243,10 +244,11 @@ SubscriberWindow::SubscriberWindow(const std::string& mode, const SubscriberForm
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(edit("T_Szd"), &QLineEdit::returnPressed, save_, [this] { save_->setFocus(); });
 
-    auto* status = new QStatusBar(this);
-    status->setSizeGripEnabled(false);
-    status->showMessage(q(std::string(5, ' ') + (mode == "UJ" ? "Új felvitel" : "Módosítás")));
-    outer->addWidget(status);
+    status_ = new QStatusBar(this);
+    status_->setObjectName("StatusBar");
+    status_->setSizeGripEnabled(false);
+    status_->showMessage(q(std::string(5, ' ') + (mode == "UJ" ? "Új felvitel" : "Módosítás")));
+    outer->addWidget(status_);
 
     if (session::JOGOSULT(2) != 1) save_->hide();  // view only
     fill();
@@ -339,6 +341,7 @@ SubscriberForm SubscriberWindow::collect() const {
 }
 
 void SubscriberWindow::onTaxChanged(int n) {
+    if (state_.outcomeUnknown) return;  // "Mentés" stays off
     paintTaxField(edit(kTaxFields[n - 1]), save_,
                   CHECKTAXNUMBER(state_, n, text(edit(kTaxFields[n - 1]))));
 }
@@ -347,12 +350,22 @@ void SubscriberWindow::onTaxCheck(int n) {
     TaxFieldState s = CHECKTAXNUMBERFROMNAV(
         state_, n, text(edit(kTaxFields[n - 1])),
         [this](const std::string& v) { taxauthority::CHECKTAXNUMBERNAV(v, this); });
+    if (state_.outcomeUnknown) return;
     paintTaxField(edit(kTaxFields[n - 1]), save_, s);
 }
 
 void SubscriberWindow::onSave() {
     SubscriberForm f = collect();
-    if (!PARTMENT(state_, f)) return;  // told already; the editor stays open
+    if (!PARTMENT(state_, f)) {  // told already; the editor stays open
+        if (state_.outcomeUnknown) {
+            // The typed data stay readable, but a second save could store a second row.
+            save_->setEnabled(false);
+            status_->showMessage(
+                "     A mentés kimenetele ismeretlen: ellenőrizze az ügyfelet, "
+                "mielőtt újra rögzítené!");
+        }
+        return;
+    }
     form_ = f;
     accept();
 }

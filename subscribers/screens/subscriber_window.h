@@ -12,6 +12,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QStatusBar;
 
 namespace subscribers {
 
@@ -42,6 +43,7 @@ class SubscriberWindow : public QDialog {
     QComboBox* cycle_ = nullptr;
     QLabel* typical_ = nullptr;
     QPushButton* save_ = nullptr;
+    QStatusBar* status_ = nullptr;
 };
 
 class StatusWindow : public QDialog {

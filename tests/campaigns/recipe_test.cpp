@@ -6,6 +6,7 @@
 
 #include "data/migrations.h"
 #include "tests/campaigns/recipe_fixtures.h"
+#include "tests/subscribers/commit_cutter.h"
 
 using campaigns::RecipeLine;
 using fixtures::RecipeTest;
@@ -160,4 +161,21 @@ TEST_F(RecipeTest, TheDemoDataGivesThreeBundlesWithDiscountRecipesAndACampaign) 
         data::SQL("SELECT COUNT(*) AS n FROM campaigns WHERE processed = 0").FieldGet("n").toInt(),
         3);
     ASSERT_FALSE(data::SQL("DELETE FROM campaigns").NetErr());
+}
+
+// The link breaks after the server stored the new recipe but before the program heard it:
+// the clerk is told to look first, not that the old recipe stayed.
+TEST_F(RecipeTest, ASaveWhoseCommitWasCutOffSaysSo) {
+    storeRecipe(bundle, {A, B});
+    subtest::CommitCutter cutter;
+    ASSERT_TRUE(cutter.connectMain(db().name()));
+    EXPECT_FALSE(campaigns::saveRecipe(bundle, {line(C)}));
+    EXPECT_TRUE(cutter.cut());
+    EXPECT_EQ(notes.messages(),
+              std::vector<std::string>{std::string("A recept mentése közben megszakadt a "
+                                                   "kapcsolat.\n") +
+                                       data::kUnitUnknownOutcomeText});
+    EXPECT_EQ(db().conn().scalar("SELECT GROUP_CONCAT(cikk) FROM akcios WHERE focikk = " +
+                                 std::to_string(bundle)),
+              std::to_string(C));  // stored, once
 }

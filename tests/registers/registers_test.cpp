@@ -3,17 +3,19 @@
 #include <QLineEdit>
 
 #include "common/clock.h"
+#include "data/migrations.h"
 #include "registers/devices.h"
 #include "registers/phones.h"
 #include "registers/references.h"
 #include "registers/registers.h"
 #include "registers/screens/device_editor_window.h"
-#include "ui/field_editor_window.h"
-#include "ui/qt_helpers.h"
 #include "registers/screens/register_screens.h"
 #include "registers/screens/register_window.h"
 #include "tests/registers/registers_fixtures.h"
+#include "tests/subscribers/commit_cutter.h"
+#include "ui/field_editor_window.h"
 #include "ui/grid_widget.h"
+#include "ui/qt_helpers.h"
 
 namespace {
 
@@ -355,6 +357,86 @@ TEST_F(Registers, StreetsReuseTheSessionConnection) {
     EXPECT_EQ(data::OSERVER().scalar("SELECT DATABASE()"), db().name());
     data::QueryResult r = data::SQL("SELECT COUNT(*) AS n FROM streets");
     EXPECT_FALSE(r.NetErr()) << r.Error();
+}
+
+// Two clerks save the same number at once: both looked it up before either wrote. The
+// unique key lets one row through; the other clerk gets "A szám már létezik!".
+TEST_F(Registers, TwoClerksSavingTheSameNumberAtOnceStoreOneRow) {
+    bool raced = false;
+    data::setStatementObserver([&](data::Family, std::string_view sql) {
+        if (raced || sql.rfind("INSERT INTO", 0) != 0 || sql.find("phones") == sql.npos) return;
+        raced = true;  // the other workstation's save lands between look-up and write
+        EXPECT_TRUE(db().conn().exec("INSERT INTO phones (telszam) VALUES ('74400555')"));
+    });
+    Record r = {{"telszam", "74400555"}, {"szamhordoz", "0"}};
+    const bool saved = registers::savePhone("", r).ok;
+    data::setStatementObserver(nullptr);
+    EXPECT_TRUE(raced);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(rec.messages(), V({"A szám már létezik!"}));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM phones WHERE telszam = '74400555'"), "1");
+
+    // A range meeting a number stored meanwhile: nothing of it is kept, the clerk may
+    // simply start it again.
+    raced = false;
+    data::setStatementObserver([&](data::Family, std::string_view sql) {
+        if (raced || sql.rfind("INSERT INTO phones", 0) != 0) return;
+        raced = true;
+        EXPECT_TRUE(db().conn().exec("INSERT INTO phones (telszam) VALUES ('2003')"));
+    });
+    rec.clear();
+    EXPECT_EQ(registers::insertPhoneRange("2000", "2005"), -1);
+    data::setStatementObserver(nullptr);
+    ASSERT_EQ(rec.messages().size(), 1u);
+    EXPECT_EQ(rec.messages()[0].rfind("Nem sikerült a tartomány felvétele: közben egy másik "
+                                      "munkaállomás is felvett számokat",
+                                      0),
+              0u)
+        << rec.messages()[0];
+    EXPECT_EQ(scalar("SELECT GROUP_CONCAT(telszam) FROM phones WHERE telszam LIKE '200_'"), "2003");
+    rec.clear();
+    EXPECT_EQ(registers::insertPhoneRange("2000", "2005"), 5);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM phones WHERE telszam LIKE '200_'"), "6");
+}
+
+// The link breaks after the server stored the range but before the program heard it: the
+// clerk is told to look first, never that nothing was stored.
+TEST_F(Registers, ARangeWhoseCommitWasCutOffSaysSo) {
+    subtest::CommitCutter cutter;
+    ASSERT_TRUE(cutter.connectMain(db().name()));
+    EXPECT_EQ(registers::insertPhoneRange("3000", "3003"), -1);
+    EXPECT_TRUE(cutter.cut());
+    ASSERT_EQ(rec.messages().size(), 1u);
+    EXPECT_EQ(rec.messages()[0], std::string("A tartomány felvétele közben megszakadt a "
+                                             "kapcsolat.\n") +
+                                     data::kUnitUnknownOutcomeText);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM phones WHERE telszam LIKE '300_'"), "4");
+}
+
+// A database made before numbers were unique may hold one twice: the migration names the
+// rows and stops; once mended it goes through.
+TEST(PhonesMigration, SharedNumbersAreNamedBeforeTheKeyIsAdded) {
+    testsupport::TestDatabase db(false);
+    ASSERT_TRUE(db.ok()) << db.error();
+    std::vector<data::SqlFile> before, all = data::builtinMigrations();
+    for (const auto& f : all)
+        if (f.number < 1141) before.push_back(f);
+    ASSERT_TRUE(data::migrate(db.conn(), before).ok);
+    ASSERT_TRUE(db.conn().exec("ALTER TABLE phones DROP INDEX uq_phones_telszam"));
+    ASSERT_TRUE(
+        db.conn().exec("INSERT INTO phones (id, telszam) VALUES (1, '74400100'), "
+                       "(2, '74400101'), (3, '74400100'), (4, '1002'), (5, '1002'), "
+                       "(6, '74400100')"));
+    data::MigrationResult r = data::migrate(db.conn(), all);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.failedFile, "1141_phones_number_unique.sql");
+    EXPECT_EQ(r.error,
+              "Több sor viseli ugyanazt a telefonszámot (2 szám): 1002 (id: 4, 5), 74400100 (id: "
+              "1, 3, 6). Javítsa ki ezeket, majd futtassa újra: tlv-db migrate");
+    ASSERT_TRUE(db.conn().exec("DELETE FROM phones WHERE id IN (3, 5, 6)"));
+    r = data::migrate(db.conn(), all);
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_FALSE(db.conn().exec("INSERT INTO phones (telszam) VALUES ('1002')"));
 }
 
 }  // namespace

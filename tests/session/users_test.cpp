@@ -6,6 +6,7 @@
 
 #include "common/hashing.h"
 #include "common/session.h"
+#include "data/migrations.h"
 #include "data/sql.h"
 #include "session/login.h"
 #include "session/screens/rights_window.h"
@@ -390,6 +391,80 @@ TEST_F(Users, WindowsDriveTheSameRules) {
 
     session::UsersWindow users;
     EXPECT_EQ(users.grid()->model().rowCount(), 3);
+}
+
+// Two administrators save the same new login name at once: both looked the name up before
+// either wrote. The unique key lets one row through; the other gets the "already exists"
+// message, not a second user of that name whom nobody could log in as.
+TEST_F(Users, TwoAdministratorsSavingTheSameNameAtOnceStoreOneRow) {
+    logIn(add("fonok", 5, 1));
+    // The other workstation stores the name between this one's look-up and its write.
+    bool raced = false;
+    data::setStatementObserver([&](data::Family, std::string_view sql) {
+        if (raced || sql.rfind("INSERT INTO", 0) != 0 || sql.find("users") == sql.npos) return;
+        raced = true;
+        EXPECT_TRUE(
+            db().conn().exec("INSERT INTO users (usernev, jog) VALUES ('Kis Éva', '00110021')"))
+            << db().conn().errorText();
+    });
+    session::UserRecord u{"", "kis éva", "Titok1234", "", "", "", "", "00110023", true, false};
+    rec.clear();
+    const bool saved = session::saveUser(u);
+    data::setStatementObserver(nullptr);
+    EXPECT_TRUE(raced);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(rec.messages(), std::vector<std::string>{"Ilyen nevű felhasználó már van: kis éva! "
+                                                       "Válasszon másik nevet."});
+    EXPECT_EQ(count("usernev='Kis Éva'"), "1");
+    EXPECT_EQ(count("jog='00110023'"), "0");
+    EXPECT_EQ(events(), "");  // no rights event for a user that was not stored
+
+    // Renaming into a name taken meanwhile: refused the same way.
+    const std::string bea = add("bea", 5);
+    auto edited = session::loadUser(bea);
+    ASSERT_TRUE(edited);
+    edited->usernev = "zoli";
+    raced = false;
+    data::setStatementObserver([&](data::Family, std::string_view sql) {
+        if (raced || sql.rfind("UPDATE users", 0) != 0) return;
+        raced = true;
+        EXPECT_TRUE(db().conn().exec("INSERT INTO users (usernev) VALUES ('ZOLI')"));
+    });
+    rec.clear();
+    EXPECT_FALSE(session::saveUser(*edited));
+    data::setStatementObserver(nullptr);
+    EXPECT_EQ(rec.messages(), std::vector<std::string>{"Ilyen nevű felhasználó már van: zoli! "
+                                                       "Válasszon másik nevet."});
+    EXPECT_EQ(count("usernev='bea' AND id=" + bea), "1");
+}
+
+// An operator's database whose users share a login name: the migration names every row of
+// each shared name and stops; once they are mended it goes through and the name is unique.
+TEST(UsersMigration, SharedLoginNamesAreNamedBeforeTheKeyIsAdded) {
+    testsupport::TestDatabase db(false);
+    ASSERT_TRUE(db.ok()) << db.error();
+    std::vector<data::SqlFile> before, all = data::builtinMigrations();
+    for (const auto& f : all)
+        if (f.number < 1140) before.push_back(f);
+    ASSERT_TRUE(data::migrate(db.conn(), before).ok);
+    ASSERT_TRUE(
+        db.conn().exec("INSERT INTO users (id, usernev) VALUES (1, 'kata'), (2, 'admin'), "
+                       "(3, 'bea'), (4, 'KATA '), (5, 'Admin'), (6, 'admin')"));
+
+    data::MigrationResult r = data::migrate(db.conn(), all);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.failedFile, "1140_users_login_name_unique.sql");
+    EXPECT_EQ(r.error,
+              "Több felhasználó viseli ugyanazt a belépési nevet (2 név): \"kata\" (1) = "
+              "\"KATA \" (4), \"admin\" (2) = \"Admin\" (5) = \"admin\" (6). Nevezze át vagy "
+              "törölje a fölöslegeseket, majd futtassa újra: tlv-db migrate");
+    EXPECT_EQ(db.conn().scalar("SELECT COUNT(*) FROM users"), "6");  // nothing changed
+
+    ASSERT_TRUE(db.conn().exec("UPDATE users SET usernev = CONCAT('kata', id) WHERE id = 4"));
+    ASSERT_TRUE(db.conn().exec("DELETE FROM users WHERE id IN (5, 6)"));
+    r = data::migrate(db.conn(), all);
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_FALSE(db.conn().exec("INSERT INTO users (usernev) VALUES ('Bea ')"));
 }
 
 }  // namespace

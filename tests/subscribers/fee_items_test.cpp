@@ -273,4 +273,105 @@ TEST_F(FeeItems, RoutinesCountRunningItems) {
     EXPECT_EQ(scalar("SELECT F_akcios_csomagok(9, 1) AS v"), "0");
 }
 
+// The status offer's update is checked: when the server refuses it the clerk is told that
+// the item is saved but the status did not change.
+TEST_F(FeeItems, StatusOfferTellsWhenTheUpdateFails) {
+    exec(
+        "CREATE TRIGGER subs_refuse BEFORE UPDATE ON subs FOR EACH ROW "
+        "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'zárolt ügyfél'");
+    notes.answer(true);
+    FeeItemForm f = item("7", "1");
+    const bool saved = DIJMENT(f);
+    data::SQL("DROP TRIGGER subs_refuse");
+    EXPECT_TRUE(saved);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text,
+              "A díjtétel mentése megtörtént, de az előfizető státusza nem "
+              "változott Aktívra:\nzárolt ügyfél");
+    EXPECT_EQ(scalar("SELECT aktiv AS v FROM subs WHERE id = 12"), "U");
+    EXPECT_EQ(scalar("SELECT COUNT(*) AS v FROM rates"), "1");
+
+    // Ended on another workstation while the question was open: not set active behind it.
+    data::setStatementObserver([&](data::Family, std::string_view sql) {
+        if (sql.rfind("UPDATE subs SET aktiv", 0) == 0) {
+            EXPECT_TRUE(db().conn().exec("UPDATE subs SET aktiv = 'M' WHERE id = 12"));
+        }
+    });
+    notes.clear();
+    notes.answer(true);
+    FeeItemForm g = item("7", "1");
+    const bool savedAgain = DIJMENT(g);
+    data::setStatementObserver(nullptr);
+    EXPECT_TRUE(savedAgain);
+    EXPECT_EQ(scalar("SELECT aktiv AS v FROM subs WHERE id = 12"), "M");
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text,
+              "Az előfizető státusza közben megváltozott, nem állítottam Aktívra.");
+}
+
+// Until the provider links are installed, every call that would have gone leaves a warning
+// (an open alert) saying the provider was not told; installed links are called instead
+// and leave no such warning.
+TEST_F(FeeItems, SkippedProviderCallsLeaveAWarningEach) {
+    exec("UPDATE subs SET aktiv = 'A'");
+    exec(
+        "INSERT INTO phones (id, telszam, sub_id, provlocation_id, status) VALUES "
+        "(1, '74400100', 12, 7, '1'), (2, '74400101', 12, 7, '1'), (3, '74400102', 12, 7, '')");
+    auto run = [&] {
+        FeeItemForm phone = item("7", "2");  // a telephone package: the numbers re-sent
+        EXPECT_TRUE(DIJMENT(phone));
+        FeeItemForm digital = item("8", "5");  // a digital-TV package: access granted
+        EXPECT_TRUE(DIJMENT(digital));
+        digital.lej = "2024.12.31";  // changed: the provider follows its dates
+        EXPECT_TRUE(DIJMENT(digital));
+        notes.answer(true);
+        EXPECT_TRUE(DIJTOROL(digital.id, "C " + digital.id));  // deleted: access taken back
+        exec("DELETE FROM rates");
+        return digital.id;
+    };
+    auto warnings = [&] {
+        std::vector<std::string> out;
+        data::QueryResult r =
+            data::SQL("SELECT modul, msg FROM system_events WHERE type = 'warning' ORDER BY id");
+        for (const auto& row : r.rows())
+            out.push_back(row.FieldGet("modul").trimmed() + ": " + row.FieldGet("msg").trimmed());
+        return out;
+    };
+    const std::string notTold =
+        " A szolgáltató nem kapott értesítést (nincs beépítve a kapcsolat), kérem intézze "
+        "kézzel!";
+    const std::string id = run();
+    EXPECT_EQ(
+        warnings(),
+        (std::vector<std::string>{
+            "DijCsomag: NETFONE díjcsomag frissítés nem ment el! Tel: 74400100 -> "
+            "ExtPackage: NF_ALAP" +
+                notTold,
+            "DijCsomag: NETFONE díjcsomag frissítés nem ment el! Tel: 74400101 -> "
+            "ExtPackage: NF_ALAP" +
+                notTold,
+            "AcJogosit(Activate): Jogosítás nem ment el. Hely: 8" + notTold,
+            "DijMent(" + id + "): Digitális díjtétel módosítása (" + id +
+                ", kezdete:2024.02.15, lej:2024.12.31) nem ment el." + notTold,
+            "SoapFunc: deauthorizeNode - díjtétel " + id + " törlése nem ment el." + notTold}));
+
+    exec("DELETE FROM system_events");
+    std::vector<std::string> calls;
+    FeeProviders p;
+    p.resendPhone = [&](tlv::RowId ph, const std::string&) {
+        calls.push_back("UPD " + std::to_string(ph));
+        return true;
+    };
+    p.authorize = [&](tlv::RowId loc) {
+        calls.push_back("auth " + std::to_string(loc));
+        return true;
+    };
+    p.digitalItemSaved = [&](tlv::RowId) { calls.push_back("saved"); };
+    p.digitalItemDeleted = [&](tlv::RowId) { calls.push_back("deleted"); };
+    setFeeProviders(p);
+    run();
+    EXPECT_EQ(calls, (std::vector<std::string>{"UPD 1", "UPD 2", "auth 8", "saved", "deleted"}));
+    EXPECT_TRUE(warnings().empty());
+}
+
 }  // namespace

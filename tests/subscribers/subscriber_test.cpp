@@ -6,12 +6,15 @@
 
 #include <filesystem>
 
+#include "common/logs.h"
 #include "common/session.h"
 #include "data/sql.h"
 #include "registers/phones.h"
-#include "subscribers/desk.h"
 #include "registers/references.h"
+#include "subscribers/desk.h"
+#include "subscribers/locations.h"
 #include "taxauthority/nav_session.h"
+#include "tests/subscribers/commit_cutter.h"
 #include "tests/taxauthority/nav_fixtures.h"
 
 namespace {
@@ -512,6 +515,117 @@ TEST_F(SubscriberTest, FolderFromTheNumericIdOnly) {
     EXPECT_EQ(subscriberFolder(1234567)->filename(), "1234567");
     EXPECT_FALSE(subscriberFolder(0));
     EXPECT_FALSE(subscriberFolder(-3));
+}
+
+// Every check of the form runs before the tax authority is asked: a company with a valid
+// tax number and a faulty account is refused without a request and without being told
+// "saved" first. The account takes digits only.
+TEST_F(SubscriberTest, FormChecksComeBeforeTheTaxpayerQuery) {
+    addTaxpayer("11112222", "");  // answered without a name: the "saved" box
+    const std::string refusal = "A bankszámlaszám 16 vagy 24 számból állhat! Nem történt mentés!";
+    for (const char* account :
+         {"11700000123456781234", "11700000-1234567", "1170000012345 78", "1170000012345678x"}) {
+        SCOPED_TRACE(account);
+        notes.clear();
+        SubscriberForm f = company("11112222-2-17");
+        f.bankszla = account;
+        EditorState st = editorStateFor(f);
+        EXPECT_FALSE(PARTMENT(st, f));
+        EXPECT_EQ(notes.messages(), std::vector<std::string>{refusal});
+    }
+    EXPECT_TRUE(requestsTo(kQueryV2).empty());
+    EXPECT_TRUE(events("PartMent").empty());
+    EXPECT_EQ(count(), 0);
+}
+
+// The query's boxes say the data are saved: they come only after the row is stored, and
+// not at all when the write fails.
+TEST_F(SubscriberTest, TaxpayerBoxesOnlyAfterTheRowIsStored) {
+    addTaxpayer("11112222", "");
+    SubscriberForm f = company("11112222-2-17");
+    f.name = std::string(41, 'x');  // longer than the column: the server refuses the row
+    EditorState st = editorStateFor(f);
+    EXPECT_FALSE(PARTMENT(st, f));
+    ASSERT_EQ(notes.messages().size(), 1u) << testing::PrintToString(notes.messages());
+    EXPECT_EQ(notes.messages()[0].rfind("Sikertelen mentés!\n", 0), 0u);
+    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(requestsTo(kQueryV2).size(), 1u);  // asked; the warning is in the event log
+    EXPECT_EQ(events("PartMent").size(), 1u);
+}
+
+// A failing tax-number check is logged to run.log in the log folder, nowhere above it.
+TEST_F(SubscriberTest, TaxCheckFailureGoesToTheRunLog) {
+    tlv::S().AUSER.usernev = "kovacs";
+    EditorState st = editorStateFor(person());
+    EXPECT_EQ(CHECKTAXNUMBERFROMNAV(
+                  st, 1, "24681353-2-17",
+                  [](const std::string&) -> void { throw std::runtime_error("nincs válasz"); }),
+              TaxFieldState::Unchanged);
+    ASSERT_EQ(notes.entries().back().title, "Hibakód: #1");
+    // The log is Windows-1250 text: its plain-ASCII parts are compared.
+    const std::string log = testsupport::readFile(tlv::sqlLogPath("run.log"));
+    EXPECT_NE(log.find("* * * ERROR * * * Hib"), std::string::npos) << log;
+    EXPECT_NE(log.find("CheckTaxNumberFromNav(24681353-2-17): nincs v"), std::string::npos) << log;
+    EXPECT_EQ(tlv::sqlLogPath("run.log").parent_path(), tlv::logDir());
+    EXPECT_FALSE(std::filesystem::exists(tlv::sqlLogPath("../run.log")));
+}
+
+// The link breaks after the server stored the new subscriber but before the program heard
+// it: the clerk reads the "check first" text with the id the row got, nothing of the
+// follow-up runs (folder, location editor), and the editor refuses a second save that
+// would store a second subscriber.
+TEST_F(SubscriberTest, ASaveWhoseCommitWasCutOffIsNeverSavedAgain) {
+    subtest::CommitCutter cutter;
+    ASSERT_TRUE(cutter.connectMain(db().name()));
+    SubscriberForm f = person();
+    EditorState st = editorStateFor(f);
+    EXPECT_FALSE(PARTMENT(st, f));
+    EXPECT_TRUE(cutter.cut());
+    EXPECT_TRUE(st.outcomeUnknown);
+    EXPECT_EQ(f.id, "");
+    EXPECT_TRUE(prefills.empty());
+    EXPECT_FALSE(std::filesystem::exists(home.path() / "subs"));
+    const std::string stored = db().conn().scalar("SELECT MAX(id) FROM subs").value_or("");
+    ASSERT_EQ(notes.messages().size(), 1u);
+    const std::string told = notes.messages()[0];
+    EXPECT_EQ(told.rfind(data::kUnitUnknownOutcomeText, 0), 0u) << told;
+    EXPECT_NE(told.find("az új ügyfél kódja: " + stored + "."), std::string::npos) << told;
+
+    notes.clear();
+    EXPECT_FALSE(PARTMENT(st, f));  // "Mentés" again: refused, nothing sent
+    ASSERT_EQ(notes.messages().size(), 1u);
+    EXPECT_EQ(notes.messages()[0].rfind(data::kUnitUnknownOutcomeText, 0), 0u);
+    EXPECT_EQ(db().conn().scalar("SELECT COUNT(*) FROM subs"), "1");  // stored, once
+}
+
+// A position text longer than the location's field is not cut silently: the editor's note
+// names it whole, and a save never truncates it on the way.
+TEST_F(SubscriberTest, LongLocationPrefillIsShownToTheClerk) {
+    LocationPrefill p;
+    p.detail = "A 2 3 7";
+    EXPECT_EQ(prefillNotice(p), "");
+    p.detail = "B/2 10 12 1234/56";  // 17 characters
+    EXPECT_EQ(prefillNotice(p),
+              "Az előfizető címkiegészítése (B/2 10 12 1234/56) hosszabb 14 karakternél, a "
+              "\"Helyr/Oszl szám\" mezőbe csak az eleje fért be. Kérem ellenőrizze, és írja be "
+              "röviden!");
+    p.detail = "Épület ÁÉ 1 ő";  // 14 characters, more bytes
+    EXPECT_EQ(prefillNotice(p), "");
+
+    ASSERT_FALSE(data::SQL("INSERT INTO subs (id, name) VALUES (5, 'Kiss Anna')").NetErr());
+    const long long locations =
+        data::SQL("SELECT COUNT(*) AS n FROM provlocations").FieldGet("n").toInt();
+    setCurrentSubscriber("5");
+    ui::Record rec = newLocationRecord(nullptr);
+    rec["city_id"] = "1";
+    rec["street_id"] = "1";
+    rec["hsz"] = "3";
+    rec["oszlop"] = "B/2 10 12 1234/56";
+    EXPECT_FALSE(HELYMENT("", rec).ok);
+    EXPECT_EQ(notes.messages(),
+              std::vector<std::string>{"A \"Helyr/Oszl szám\" legfeljebb 14 karakter lehet!"});
+    EXPECT_EQ(data::SQL("SELECT COUNT(*) AS n FROM provlocations").FieldGet("n").toInt(),
+              locations);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The subscriber editor and the status dialog over the demo subscribers.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
@@ -11,7 +12,6 @@
 #include "common/session.h"
 #include "data/sql.h"
 #include "registers/screens/register_window.h"
-#include "ui/grid_widget.h"
 #include "subscribers/desk.h"
 #include "subscribers/fee_items.h"
 #include "subscribers/locations.h"
@@ -19,8 +19,10 @@
 #include "subscribers/screens/location_window.h"
 #include "subscribers/screens/subscriber_window.h"
 #include "subscribers/subscriber.h"
+#include "tests/subscribers/commit_cutter.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/test_db.h"
+#include "ui/grid_widget.h"
 #include "ui/recording_notifier.h"
 
 namespace {
@@ -180,6 +182,22 @@ TEST_F(SubscriberWindowTest, LocationEditorShowsTheStoredLocation) {
     shoot(w, "location_editor.png");
 }
 
+// A new subscriber's position text longer than the field: the field holds what fits and
+// the note under it names the whole text.
+TEST_F(SubscriberWindowTest, LocationEditorNamesAPrefillTooLongForItsField) {
+    LocationPrefill p;
+    p.subId = 1;
+    p.detail = "B/2 10 12 1234/56";
+    LocationWindow w("", &p);
+    EXPECT_EQ(w.box("oszlop")->text().toStdString(), "B/2 10 12 1234");
+    auto* note = w.findChild<QLabel*>("Label_OszlopNotice");
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text().toStdString(), prefillNotice(p));
+    p.detail = "A 2 3 7";
+    LocationWindow fits("", &p);
+    EXPECT_EQ(fits.findChild<QLabel*>("Label_OszlopNotice"), nullptr);
+}
+
 TEST_F(SubscriberWindowTest, FeeItemEditorNewAndModifyModes) {
     setCurrentSubscriber("1");
     {
@@ -203,6 +221,27 @@ TEST_F(SubscriberWindowTest, FeeItemEditorNewAndModifyModes) {
     EXPECT_FALSE(w.button("Gomb_Datum_Tegnap")->isHidden());
     EXPECT_FALSE(w.box("dij")->text().isEmpty());
     shoot(w, "fee_item_modify.png");
+}
+
+// A save whose outcome is unknown leaves what was typed on screen, but "Mentés" goes off
+// until the editor is opened again.
+TEST_F(SubscriberWindowTest, UnknownOutcomeTurnsSavingOff) {
+    auto form = loadSubscriber("25");
+    ASSERT_TRUE(form);
+    form->id.clear();  // a new subscriber at 25's address
+    form->name = "Kimenet Ismeretlen";
+    form->tipus = "MAGÁNSZEMÉLY";
+    form->adoszam = form->groupMemberTaxNumber = form->communityVatNumber = "";
+    SubscriberWindow w("UJ", *form);
+    subtest::CommitCutter cutter;
+    ASSERT_TRUE(cutter.connectMain(db().name()));
+    w.onSave();
+    EXPECT_TRUE(cutter.cut());
+    EXPECT_NE(w.result(), QDialog::Accepted);
+    EXPECT_FALSE(w.saveButton()->isEnabled());
+    EXPECT_EQ(w.edit("T_Nev")->text().toStdString(), "Kimenet Ismeretlen");
+    EXPECT_EQ(db().conn().scalar("SELECT COUNT(*) FROM subs WHERE name = 'Kimenet Ismeretlen'"),
+              "1");
 }
 
 }  // namespace
