@@ -6,6 +6,7 @@
 #include <functional>
 #include <thread>
 
+#include "common/logs.h"
 #include "common/workdir.h"
 #include "tests/data/link_relay.h"
 #include "tests/data/sql_fixture.h"
@@ -144,6 +145,23 @@ TEST_F(SqlFaultTest, AServerThatStopsAnsweringCostsNoMoreThanTheTimeOut) {
     tlv::InstallSettings::set("DbReadTimeout", "600");
     reconnectMain();
     EXPECT_EQ(rows("v = 'z'"), 1);
+}
+
+// A statement that ends up in the SQL log (here: a change whose link broke on its way)
+// does not carry the password it was setting into the log.
+TEST_F(SqlFaultTest, ALoggedStatementDoesNotCarryAPassword) {
+    const std::string insert =
+        "INSERT INTO rendszer (Csoport, Azonositonev, Ertek) VALUES (3, 'ExtLoginPassword', "
+        "IF(SLEEP(2) = 0, 'Titok-42-xyz', '')) /* pw1 */";
+    std::thread killer = killWhenSleeping("/* pw1 */");
+    data::QueryResult w = data::SQL(insert);
+    killer.join();
+    ASSERT_TRUE(w.outcomeUnknown()) << w.Error();
+    waitUntilFinished("/* pw1 */");
+    const std::string log = testsupport::readFile(tlv::sqlLogPath("sql_func.log"));
+    EXPECT_NE(log.find("VALUES (3, '***', IF(SLEEP(2) = 0, '***', '***'))"), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Titok-42-xyz"), std::string::npos) << log;
 }
 
 // A hung server costs the time-out once per action of the clerk, not once per recovery
