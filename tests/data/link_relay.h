@@ -20,9 +20,10 @@ namespace testsupport {
 class LinkRelay {
   public:
     enum class Mode {
-        Pass,            // passes everything until freeze()
-        CutAfterCommit,  // the server has committed, the program never hears so
-        RefuseCommit,    // the first COMMIT is rolled back and answered with an error
+        Pass,              // passes everything until freeze()
+        CutAfterCommit,    // the server has committed, the program never hears so
+        RefuseCommit,      // the first COMMIT is rolled back and answered with an error
+        HangAtFirstQuery,  // greets and logs in, then never answers (the session settings)
     };
     explicit LinkRelay(Mode mode = Mode::Pass, unsigned refusal = 1213)
         : mode_(mode), refusal_(refusal) {
@@ -103,6 +104,10 @@ class LinkRelay {
             if (fds[0].revents) {
                 ssize_t n = ::read(client, buf, sizeof buf);
                 if (n <= 0) break;
+                if (mode_ == Mode::HangAtFirstQuery && n > 4 && buf[3] == 0 && buf[4] == 0x03) {
+                    frozen_ = true;
+                    continue;
+                }
                 if (mode_ == Mode::RefuseCommit && refused_ == 0 && isQuery(buf, n, "COMMIT")) {
                     // What a cluster node does when certification fails: the transaction
                     // is rolled back and the COMMIT answered with an error.

@@ -190,6 +190,16 @@ TEST_F(SqlFaultTest, AHungServerCostsOneTimeOutPerAction) {
         EXPECT_LE(secondsSince(t0), limit) << c.action << ": a silent server";
     }
 
+    {
+        // Greets and takes the login, then hangs on the session settings.
+        testsupport::LinkRelay hanging(testsupport::LinkRelay::Mode::HangAtFirstQuery);
+        data::setCredentials(data::Family::Main,
+                             {hanging.server(), db().name(), srv.user, srv.password});
+        auto t0 = std::chrono::steady_clock::now();
+        EXPECT_FALSE(data::SQL_CONNECT());
+        EXPECT_LE(secondsSince(t0), limit) << "a server that hangs after greeting";
+    }
+
     testsupport::LinkRelay relay;
     data::setCredentials(data::Family::Main, {relay.server(), db().name(), srv.user, srv.password});
     ASSERT_TRUE(data::SQL_CONNECT() && data::SQL_DATABASE_CONNECT());
