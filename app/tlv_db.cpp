@@ -75,6 +75,10 @@ int cmdMigrate(const Options& o) {
 int cmdStatus(const Options& o) {
     data::Connection c;
     if (!openServer(c, o, o.database)) return 1;
+    if (auto bad = data::nonTransactionalMoneyTables(c); bad && !bad->empty()) {
+        std::cerr << data::nonTransactionalText(*bad) << "\n";
+        return 1;
+    }
     auto done = data::appliedMigrations(c);
     int pending = 0;
     for (const auto& f : data::builtinMigrations()) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 
@@ -21,11 +22,31 @@ void le16(unsigned char* p, int v) {
 void le32(unsigned char* p, long v) {
     for (int i = 0; i < 4; ++i) p[i] = (v >> (8 * i)) & 0xFF;
 }
-int rd16(const unsigned char* p) { return p[0] | (p[1] << 8); }
-long rd32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (long(p[3]) << 24); }
+int rd16(const unsigned char* p) {
+    return p[0] | (p[1] << 8);
+}
+long rd32(const unsigned char* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (long(p[3]) << 24);
+}
 
+DbfFile::Writer& writer() {
+    static DbfFile::Writer w = ::pwrite;
+    return w;
+}
+
+// The whole buffer or false: a short write is continued, and one that cannot go on (a full
+// disk, a file-size limit) is a failure, never taken for done.
 bool pwriteAll(int fd, const void* buf, size_t n, off_t off) {
-    return ::pwrite(fd, buf, n, off) == static_cast<ssize_t>(n);
+    const char* p = static_cast<const char*>(buf);
+    while (n > 0) {
+        ssize_t w = writer()(fd, p, n, off);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        p += w;
+        n -= static_cast<size_t>(w);
+        off += w;
+    }
+    return true;
 }
 
 std::string upper(std::string s) {
@@ -35,7 +56,9 @@ std::string upper(std::string s) {
 }
 }  // namespace
 
-DbfFile::~DbfFile() { close(); }
+DbfFile::~DbfFile() {
+    close();
+}
 
 bool DbfFile::create(const std::filesystem::path& path, const std::vector<DbfField>& fields,
                      unsigned mode) {
@@ -63,12 +86,27 @@ bool DbfFile::create(const std::filesystem::path& path, const std::vector<DbfFie
     }
     p[headerLen - 1] = 0x0D;
     h += '\x1A';
-    std::filesystem::create_directories(path.parent_path());
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    const std::filesystem::path tmp = path.string() + ".new";
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(tmp.c_str(), flags, mode);
+    if (fd < 0 && errno == EEXIST) {
+        // Left by a creation that was cut off; unlink() removes a link itself, never its target.
+        ::unlink(tmp.c_str());
+        fd = ::open(tmp.c_str(), flags, mode);
+    }
     if (fd < 0) return false;
-    bool ok = ::fchmod(fd, mode) == 0 && pwriteAll(fd, h.data(), h.size(), 0);
-    ::close(fd);
+    bool ok = ::fchmod(fd, mode) == 0 && pwriteAll(fd, h.data(), h.size(), 0) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    // link() takes the name only when nothing, not even a dangling link, is there.
+    ok = ok && ::link(tmp.c_str(), path.c_str()) == 0;
+    ::unlink(tmp.c_str());
     return ok;
+}
+
+void DbfFile::setWriter(Writer w) {
+    writer() = w ? w : ::pwrite;
 }
 
 bool DbfFile::open(const std::filesystem::path& path) {
@@ -189,10 +227,54 @@ int DbfFile::append() {
     int n = recordCount() + 1;
     std::string rec(recordLen_, ' ');
     rec += '\x1A';
-    if (!pwriteAll(fd_, rec.data(), rec.size(), headerLen_ + static_cast<off_t>(n - 1) * recordLen_))
+    if (!pwriteAll(fd_, rec.data(), rec.size(),
+                   headerLen_ + static_cast<off_t>(n - 1) * recordLen_))
         return 0;
     if (!writeCount(n)) return 0;
     return n;
+}
+
+int DbfFile::appendRecord(const FieldValues& values, const std::string& numberField) {
+    if (fd_ < 0) return 0;
+    const int n = recordCount() + 1;
+    std::string rec(recordLen_, ' ');
+    for (const auto& [name, bytes] : values) {
+        int i = fieldIndex(name);
+        if (i < 0) return 0;
+        std::string v = bytes.substr(0, fields_[i].width);
+        v.resize(fields_[i].width, ' ');
+        rec.replace(offsets_[i], v.size(), v);
+    }
+    if (!numberField.empty()) {
+        int i = fieldIndex(numberField);
+        if (i < 0) return 0;
+        std::string v = std::to_string(n).substr(0, fields_[i].width);
+        v.resize(fields_[i].width, ' ');
+        rec.replace(offsets_[i], v.size(), v);
+    }
+    rec += '\x1A';
+    if (!pwriteAll(fd_, rec.data(), rec.size(),
+                   headerLen_ + static_cast<off_t>(n - 1) * recordLen_))
+        return 0;  // beyond the count: readers never see the part that was written
+    return writeCount(n) ? n : 0;
+}
+
+bool DbfFile::putFields(int recno, const FieldValues& values) {
+    if (fd_ < 0 || recno < 1 || recno > recordCount()) return false;
+    const off_t at = headerLen_ + static_cast<off_t>(recno - 1) * recordLen_;
+    std::string old(recordLen_, ' ');
+    if (::pread(fd_, old.data(), old.size(), at) != static_cast<ssize_t>(old.size())) return false;
+    std::string rec = old;
+    for (const auto& [name, bytes] : values) {
+        int i = fieldIndex(name);
+        if (i < 0) return false;
+        std::string v = bytes.substr(0, fields_[i].width);
+        v.resize(fields_[i].width, ' ');
+        rec.replace(offsets_[i], v.size(), v);
+    }
+    if (pwriteAll(fd_, rec.data(), rec.size(), at)) return true;
+    pwriteAll(fd_, old.data(), old.size(), at);  // the record as it was, if it still can be
+    return false;
 }
 
 bool DbfFile::tryLockRecord(int recno) {

@@ -2,9 +2,11 @@
 // dBase III table files with character fields: fixed-length records, a deletion flag per
 // record, blank-filled fields. Record numbers are 1-based and never change (deleted
 // records keep their place). Field values are raw bytes (the caller converts code pages).
+#include <sys/types.h>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tlv {
@@ -15,13 +17,16 @@ struct DbfField {
 };
 
 class DbfFile {
-public:
+  public:
     DbfFile() = default;
     ~DbfFile();
     DbfFile(const DbfFile&) = delete;
     DbfFile& operator=(const DbfFile&) = delete;
 
-    // `mode` applies from the file's first byte (0600 for files holding secrets).
+    // Makes a new, empty file; `mode` applies from its first byte (0600 for files holding
+    // secrets). Refuses when anything is at `path` already (a file, a symbolic link), and
+    // leaves nothing behind when a write fails: the header is written to a private new
+    // file (O_EXCL | O_NOFOLLOW) that takes the name only once it is complete.
     static bool create(const std::filesystem::path& path, const std::vector<DbfField>& fields,
                        unsigned mode = 0644);
     // Read-write, shared. Refuses a file whose header does not match its size (a record
@@ -40,13 +45,25 @@ public:
     bool setDeleted(int recno, bool del);
     // Appends a blank record; returns its number (0 on failure).
     int append();
+    // Appends one record with these field values (the rest blank) in one write; the record
+    // counts only once it is wholly written, so a failed write leaves the file as it was.
+    // `numberField`, when given, receives the new record's number. 0 on failure.
+    using FieldValues = std::vector<std::pair<std::string, std::string>>;
+    int appendRecord(const FieldValues& values, const std::string& numberField = "");
+    // Changes these fields of a record in one write; when the write fails the record's old
+    // bytes are written back. False on failure (or an unknown field).
+    bool putFields(int recno, const FieldValues& values);
+
+    // Every write goes through pwrite(2); tests put a failing one in its place.
+    using Writer = ssize_t (*)(int fd, const void* buf, size_t n, off_t offset);
+    static void setWriter(Writer w);
 
     // Advisory locks (fcntl) shared with other workstations on the same file.
     bool tryLockRecord(int recno);
     bool tryLockFile();
     void unlock();
 
-private:
+  private:
     int fd_ = -1;
     int headerLen_ = 0;
     int recordLen_ = 0;

@@ -23,4 +23,40 @@ std::optional<std::vector<ClusterProblem>> clusterProblems(Connection& c) {
     return out;
 }
 
+const std::vector<std::string>& moneyTables() {
+    static const std::vector<std::string> t = {
+        "akcios",         "bank_deposits", "cities_for_invoices",
+        "invoiceheaders", "invoices",      "invoices_archive",
+        "nf_invoices",    "rendszer",      "subs"};
+    return t;
+}
+
+std::optional<std::vector<ClusterProblem>> nonTransactionalMoneyTables(Connection& c) {
+    std::string names;
+    for (const auto& t : moneyTables()) names += (names.empty() ? "" : ", ") + c.quote(t);
+    auto rows = c.query(
+        "SELECT TABLE_NAME, IFNULL(ENGINE, '') FROM information_schema.TABLES WHERE "
+        "TABLE_SCHEMA = DATABASE() AND TABLE_TYPE = 'BASE TABLE' AND IFNULL(ENGINE, '') <> "
+        "'InnoDB' AND TABLE_NAME IN (" +
+        names + ") ORDER BY TABLE_NAME");
+    if (!rows) return std::nullopt;
+    std::vector<ClusterProblem> out;
+    for (const auto& r : rows->rows) {
+        const std::string engine = r[1].value_or("");
+        out.push_back({r[0].value_or(""), "nem InnoDB (" + (engine.empty() ? "?" : engine) + ")"});
+    }
+    return out;
+}
+
+std::string nonTransactionalText(const std::vector<ClusterProblem>& tables) {
+    if (tables.empty()) return "";
+    std::string list;
+    for (const auto& t : tables) list += "\n  " + t.table + ": " + t.reason;
+    return "Pénzügyi adatot tároló tábla nem tranzakciós (nem InnoDB) motoron van, ezért egy "
+           "megszakadt vagy visszautasított mentés félig benne maradhatna:" +
+           list +
+           "\nAlakítsa át (ALTER TABLE <tábla> ENGINE=InnoDB), mielőtt a programot "
+           "használják.";
+}
+
 }  // namespace data

@@ -20,4 +20,14 @@ struct ClusterProblem {
 // name; nullopt when the server could not be asked (the reason in c.errorText()).
 std::optional<std::vector<ClusterProblem>> clusterProblems(Connection& c);
 
+// Tables that money is written to (the ledger, the counters in rendszer, the balances and
+// the bank deposits). Rollback and the unit rules hold only on a transactional engine: on
+// another one a refused or broken unit would leave its half behind.
+const std::vector<std::string>& moneyTables();
+// The money tables of the connection's database (those present) that are not InnoDB,
+// reason "nem InnoDB (MyISAM)"; nullopt when the server could not be asked.
+std::optional<std::vector<ClusterProblem>> nonTransactionalMoneyTables(Connection& c);
+// The refusal naming them (Hungarian), "" for none.
+std::string nonTransactionalText(const std::vector<ClusterProblem>& tables);
+
 }  // namespace data

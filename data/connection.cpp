@@ -53,8 +53,17 @@ Connection::~Connection() {
 }
 
 void Connection::close() {
-    if (h_) mysql_close(h_);
+    // What the link last said stays readable after it is closed.
+    if (h_) {
+        remember();
+        mysql_close(h_);
+    }
     h_ = nullptr;
+}
+
+void Connection::noteOutcome(unsigned errorNumber, const std::string& errorText) {
+    lastErrno_ = errorNumber;
+    lastError_ = errorNumber || !errorText.empty() ? errorText : std::string();
 }
 
 void Connection::remember() {
@@ -70,9 +79,9 @@ bool Connection::open(const std::string& server, const std::string& user,
     return open(LinkOptions::fromSettings(), server, user, password, database, username);
 }
 
-bool Connection::open(const LinkOptions& link, const std::string& server,
-                      const std::string& user, const std::string& password,
-                      const std::string& database, const std::string& username) {
+bool Connection::open(const LinkOptions& link, const std::string& server, const std::string& user,
+                      const std::string& password, const std::string& database,
+                      const std::string& username) {
     close();
     h_ = mysql_init(nullptr);
     if (!h_) {
@@ -104,6 +113,7 @@ bool Connection::open(const LinkOptions& link, const std::string& server,
         h_ = nullptr;
         return false;
     }
+    remember();
     return applySessionState(username);
 }
 
@@ -120,11 +130,9 @@ std::string& Connection::sessionSqlMode() {
 
 bool Connection::selectDatabase(const std::string& db) {
     if (!h_) return false;
-    if (mysql_select_db(h_, db.c_str()) != 0) {
-        remember();
-        return false;
-    }
-    return true;
+    const bool ok = mysql_select_db(h_, db.c_str()) == 0;
+    remember();
+    return ok;
 }
 
 std::string Connection::cipher() const {
@@ -148,7 +156,10 @@ bool Connection::idleLinkAlive() const {
 }
 
 bool Connection::ping() {
-    return h_ && mysql_ping(h_) == 0;
+    if (!h_) return false;
+    const bool ok = mysql_ping(h_) == 0;
+    remember();
+    return ok;
 }
 
 bool Connection::exec(std::string_view sql) {

@@ -77,8 +77,12 @@ class Connection {
     // 'escaped' with single quotes.
     std::string quote(std::string_view s) const { return "'" + escape(s) + "'"; }
 
+    // The outcome of the last thing done on this link: 0 and "" after a success, so an
+    // earlier failure never shows through a later one's message. The statement runners
+    // record their result here too (noteOutcome).
     unsigned errorNumber() const;
     std::string errorText() const;
+    void noteOutcome(unsigned errorNumber, const std::string& errorText);
     uint64_t insertId() const;
     uint64_t affectedRows() const;
     MYSQL* handle() const { return h_; }

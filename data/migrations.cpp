@@ -1,5 +1,7 @@
 #include "data/migrations.h"
 
+#include "data/cluster_check.h"
+
 #include <algorithm>
 #include <set>
 
@@ -140,14 +142,23 @@ MigrationResult migrate(Connection& c, const std::vector<SqlFile>& files) {
     if (!lock.held()) {
         res.ok = false;
         res.failedFile = "schema_migrations";
-        res.error = "Egy másik munkaállomás már frissíti az adatbázist (5 perce); próbálja újra "
-                    "később." +
-                    (c.errorText().empty() ? std::string() : " " + c.errorText());
+        res.error =
+            "Egy másik munkaállomás már frissíti az adatbázist (5 perce); próbálja újra "
+            "később." +
+            (c.errorText().empty() ? std::string() : " " + c.errorText());
         return res;
     }
     if (!ensureMigrationTable(c, &res.error)) {
         res.ok = false;
         res.failedFile = "schema_migrations";
+        return res;
+    }
+    // Migrations write into the money tables too: not on a table that cannot roll back.
+    if (auto bad = nonTransactionalMoneyTables(c); !bad || !bad->empty()) {
+        res.ok = false;
+        res.failedFile = "táblamotor-ellenőrzés";
+        res.error = bad ? nonTransactionalText(*bad)
+                        : "A táblák motorját nem sikerült ellenőrizni: " + c.errorText();
         return res;
     }
     auto done = appliedMigrations(c);

@@ -37,6 +37,7 @@ bool ensureMigrationTable(Connection& c, std::string* error = nullptr);
 std::vector<int> appliedMigrations(Connection& c);
 // Applies every file not yet recorded, in order; stops at the first failure, which is
 // not recorded.
+// Refuses to start (nothing applied) while a money table is not InnoDB (cluster_check.h).
 MigrationResult migrate(Connection& c, const std::vector<SqlFile>& files);
 MigrationResult migrate(Connection& c);
 // Runs every statement of a file (demo data); stops at the first failure.

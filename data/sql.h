@@ -231,6 +231,11 @@ Connection& connectionOf(Family f);
 //    server may have run it) is never sent again: the result fails with outcomeUnknown()
 //    and the clerk is told to check before trying again.
 //  - Inside a Transaction nothing is re-run: the unit fails.
+//  - A hung server costs one time-out per call, not one per pass: once a call has waited
+//    out its time-out (LinkOptions), no further pass is made (connects and database
+//    selection alike).
+//  - The family's connection then holds this statement's outcome: errorText() is its
+//    error, or "" after a success, never an earlier statement's.
 //  - While a runner waits in recovery it is not entered again (a timer or a click during
 //    the wait window gets a failed result, nothing is sent); busy() tells callers to wait.
 QueryResult run(Family f, std::string_view statement);
@@ -270,7 +275,8 @@ QueryResult SQL_CHANNELS(const Statement& statement);
 // After the server refused a statement of the transaction (deadlock or certification failure
 // 1213, lock-wait time-out 1205) nothing more of it is sent: each later statement fails
 // alike until ROLLBACK, and COMMIT rolls back; a half-done unit never commits or runs on
-// outside the transaction.
+// outside the transaction. A COMMIT the server refused is followed by a ROLLBACK, so that
+// inTransaction() agrees with the server and the next unit starts a transaction of its own.
 class Transaction {
   public:
     explicit Transaction(Family f = Family::Main);
@@ -282,7 +288,8 @@ class Transaction {
     void rollback();
     // The link broke while COMMIT was on its way: the unit may or may not be stored.
     bool outcomeUnknown() const { return unknown_; }
-    // The server's message when START TRANSACTION or COMMIT failed.
+    // The failing statement's own message when START TRANSACTION or COMMIT failed (for a
+    // unit the server refused earlier: that statement's message).
     const std::string& error() const { return error_; }
 
   private:
@@ -309,7 +316,7 @@ bool inTransaction(Family f = Family::Main);
 constexpr int kUnitAttempts = 24;
 std::string runUnit(const std::function<std::string()>& unit, Family f = Family::Main);
 // The clerk's texts of runUnit.
-extern const char* const kUnitRefusedText;      // still refused after kUnitAttempts runs
+extern const char* const kUnitRefusedText;         // still refused after kUnitAttempts runs
 extern const char* const kUnitUnknownOutcomeText;  // the link broke during COMMIT
 
 // ---------------------------------------------------------------------------------------

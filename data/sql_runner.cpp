@@ -5,6 +5,7 @@
 #include <mysqld_error.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -25,14 +26,16 @@ namespace {
 struct FamilyState {
     Connection conn;
     Credentials creds;
-    Credentials testCreds;  // the ticketing family's test database
+    Credentials testCreds;    // the ticketing family's test database
     std::string appliedUser;  // @username as set on this connection
     std::vector<std::pair<std::string, std::string>> variables;  // set at every connect
     uint64_t lastInsertId = 0;
-    bool brokenTxn = false;  // the connection was lost inside a transaction
-    unsigned refusedTxn = 0;  // the server refused the open transaction (1213/1205)
+    bool brokenTxn = false;    // the connection was lost inside a transaction
+    unsigned refusedTxn = 0;   // the server refused the open transaction (1213/1205)
+    std::string refusedError;  // the refused statement's own message
+    unsigned readTimeout = LinkOptions().readTimeout;  // of the link made at the last connect
     unsigned unitRefusal = 0;  // a refusal seen since runUnit started the current run
-    bool refused = false;    // the server refused the session settings at the last connect
+    bool refused = false;      // the server refused the session settings at the last connect
 };
 
 struct Names {
@@ -71,10 +74,32 @@ int& depth() {
     return d;
 }
 
+// One wait budget per action of the clerk (a statement with its recovery, a connect, a
+// database selection): once a call has waited out its time-out, the server is hung, and
+// every further pass would wait as long again. The action then ends at once.
+bool& budgetSpent() {
+    static bool spent = false;
+    return spent;
+}
+
+using SteadyTime = std::chrono::steady_clock::time_point;
+
+SteadyTime steadyNow() {
+    return std::chrono::steady_clock::now();
+}
+
+// A call that failed after `t0` used up the budget when it waited (nearly) its time-out.
+void noteFailedWait(SteadyTime t0, unsigned timeoutSeconds) {
+    const double took = std::chrono::duration<double>(steadyNow() - t0).count();
+    if (took >= 0.9 * timeoutSeconds) budgetSpent() = true;
+}
+
 // Marks a runner or connect as on its way; its waits process window events, and whatever
-// those start must not slip into the middle of it.
+// those start must not slip into the middle of it. The outermost one starts a new budget.
 struct BusyScope {
-    BusyScope() { ++depth(); }
+    BusyScope() {
+        if (depth()++ == 0) budgetSpent() = false;
+    }
     ~BusyScope() { --depth(); }
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
@@ -87,8 +112,8 @@ std::string& deferredMessage() {
 
 // Statements that only read (or set session variables) may be sent again safely.
 bool isRead(const std::string& word) {
-    static const char* reads[] = {"SELECT", "(SELECT", "SHOW", "DESCRIBE", "DESC", "EXPLAIN",
-                                  "SET", "USE", "WITH", "HELP"};
+    static const char* reads[] = {"SELECT",  "(SELECT", "SHOW", "DESCRIBE", "DESC",
+                                  "EXPLAIN", "SET",     "USE",  "WITH",     "HELP"};
     for (const char* r : reads)
         if (word == r) return true;
     return false;
@@ -194,14 +219,16 @@ std::string firstWord(std::string_view sql) {
 }
 
 QueryResult send(Family f, FamilyState& st, const std::string& sql) {
-    if (observer()) observer()(f, sql);
     MYSQL* h = st.conn.handle();
     if (!h)
         return QueryResult::failure("Nincs kapcsolat az adatbázis-szerverrel.",
                                     CR_SERVER_GONE_ERROR);
-    if (mysql_real_query(h, sql.data(), sql.size()) != 0)
-        return QueryResult::failure(mysql_error(h), mysql_errno(h));
-    QueryResult r = QueryResult::fromHandle(h);
+    if (observer()) observer()(f, sql);  // only what really goes to the server
+    const SteadyTime t0 = steadyNow();
+    QueryResult r = mysql_real_query(h, sql.data(), sql.size()) != 0
+                        ? QueryResult::failure(mysql_error(h), mysql_errno(h))
+                        : QueryResult::fromHandle(h);
+    if (r.NetErr() && connectionLost(r.errorNumber())) noteFailedWait(t0, st.readTimeout);
     if (r.insertId() != 0) st.lastInsertId = r.insertId();
     return r;
 }
@@ -231,13 +258,19 @@ bool connectFamily(Family f) {
         st.brokenTxn = false;
         st.refusedTxn = 0;
         st.refused = false;
-        if (st.conn.open(p.server, p.user, p.password, "", user)) {
+        const LinkOptions link = LinkOptions::fromSettings();
+        st.readTimeout = link.readTimeout;
+        const SteadyTime t0 = steadyNow();
+        if (st.conn.open(link, p.server, p.user, p.password, "", user)) {
             st.appliedUser = user;
             applyVariables(st);
             ui::notifier().showDbError(false);
             return true;
         }
-        if (!st.conn.isOpen()) return false;  // could not be opened: no retry
+        if (!st.conn.isOpen()) {
+            noteFailedWait(t0, link.connectTimeout);
+            return false;  // could not be opened: no retry
+        }
         unsigned err = st.conn.errorNumber();
         if (!connectionLost(err)) {
             // The server refused the session settings (character set, sql_mode): a link
@@ -249,16 +282,18 @@ bool connectFamily(Family f) {
             st.appliedUser = "";
             st.refused = true;
             ui::notifier().showDbError(false);
-            ui::error("Az adatbázis-szerver nem fogadta el a kapcsolat beállításait "
-                      "(karakterkészlet, sql_mode), ezért a program nem kapcsolódik:\n" +
-                      why + "\nNem tudom beállítani az UTF8-at");
+            ui::error(
+                "Az adatbázis-szerver nem fogadta el a kapcsolat beállításait "
+                "(karakterkészlet, sql_mode), ezért a program nem kapcsolódik:\n" +
+                why + "\nNem tudom beállítani az UTF8-at");
             return false;
         }
         // Lost while setting up: a fault; wait and try again.
         logFault(n.connect, 3, st.conn.errorText());
+        noteFailedWait(t0, link.connectTimeout);
         st.conn.close();
         ui::notifier().showDbError(true);
-        if (attempt == kMaxAttempts) break;
+        if (attempt == kMaxAttempts || budgetSpent()) break;
         int secs = 1;
         std::string text;
         switch (f) {
@@ -303,8 +338,10 @@ Pass selectPass(Family f, const std::string& db) {
         tlv::SQLLOG(sel + "/1. - Nincs kapcsolat az SQL szerverrel", kLog);
         return Pass::Failed;
     }
+    const SteadyTime t0 = steadyNow();
     auto list = st.conn.query("SHOW DATABASES");
     if (!list) {
+        if (connectionLost(st.conn.errorNumber())) noteFailedWait(t0, st.readTimeout);
         tlv::SQLLOG(sel + "/3. - Adatbázis ellenőrzés hiba: " + st.conn.errorText(), kLog);
         return Pass::Failed;
     }
@@ -344,7 +381,7 @@ bool selectFamily(Family f) {
         }
         st.conn.close();
         ui::notifier().showDbError(true);
-        if (pass == passes) break;
+        if (pass == passes || budgetSpent()) break;
         if (f == Family::Main) {
             waitWithWindow("VÁRAKOZÁS SQL_Database_Connect() • Count:" + std::to_string(pass) +
                                ". " + timeOfDay(),
@@ -486,7 +523,9 @@ void deferMessage(const std::string& text) {
     deferredMessage() += text;
 }
 
-QueryResult run(Family f, std::string_view statement) {
+namespace {
+
+QueryResult runStatement(Family f, std::string_view statement) {
     auto& s = tlv::S();
     if (busy()) {
         // Started from a wait window's event loop: sending it now would slip a statement
@@ -535,6 +574,9 @@ QueryResult run(Family f, std::string_view statement) {
         // rollback (after a lock-wait time-out the rest of the unit is still open); a new
         // START first ends the old one the same way.
         const unsigned why = st.refusedTxn;
+        const std::string refusal =
+            std::string(kRefusedStatement) +
+            (st.refusedError.empty() ? std::string() : "\n" + st.refusedError);
         if (word == "SET") {
             // Session settings change no data; they may still be put back.
         } else if (word == "ROLLBACK" || word == "COMMIT" || word == "START" || word == "BEGIN") {
@@ -543,11 +585,11 @@ QueryResult run(Family f, std::string_view statement) {
             if (word == "ROLLBACK") return QueryResult();
             if (word == "COMMIT") {
                 s.LSQLERROR = true;
-                return QueryResult::failure(kRefusedStatement, why);
+                return QueryResult::failure(refusal, why);
             }
         } else {
             s.LSQLERROR = true;
-            return QueryResult::failure(kRefusedStatement, why);
+            return QueryResult::failure(refusal, why);
         }
     }
 
@@ -575,8 +617,8 @@ QueryResult run(Family f, std::string_view statement) {
                 st.conn.close();
                 st.brokenTxn = true;
                 if (sent && word == "COMMIT") {
-                    tlv::SQLLOG(std::string(names(f).run) +
-                                    " - ismeretlen kimenetelű COMMIT (" + r.Error() + ")",
+                    tlv::SQLLOG(std::string(names(f).run) + " - ismeretlen kimenetelű COMMIT (" +
+                                    r.Error() + ")",
                                 kLog);
                     tlv::ERRORLOG("Ismeretlen kimenetelű adatbázis-módosítás (COMMIT): " +
                                   r.Error());
@@ -587,7 +629,18 @@ QueryResult run(Family f, std::string_view statement) {
                 // After a deadlock the server already rolled back; after a time-out the
                 // rest is still open. Either way nothing more of the unit is sent.
                 st.unitRefusal = r.errorNumber();
-                if (word != "COMMIT") st.refusedTxn = r.errorNumber();
+                if (word != "COMMIT") {
+                    st.refusedTxn = r.errorNumber();
+                    st.refusedError = r.Error();
+                }
+            }
+            if (word == "COMMIT" && !lost && st.conn.isOpen()) {
+                // A refused COMMIT ends the transaction on the server (or must end it), but
+                // an error packet carries no status: the link would still look to be in the
+                // transaction, and the next unit would join one that is not there. The
+                // ROLLBACK's answer sets both sides straight; failing that, the link goes
+                // (the server rolls back a closed session's transaction).
+                if (send(f, st, "ROLLBACK").NetErr()) st.conn.close();
             }
         } else if (sent && lost && !isRead(word)) {
             return changeLostOnItsWay(f, st, sql, r);
@@ -597,6 +650,7 @@ QueryResult run(Family f, std::string_view statement) {
             lostUsername(f);
             for (int pass = 1; pass <= kMaxAttempts; ++pass) {
                 logoutFamily(f);
+                if (budgetSpent()) break;  // the server is hung: another pass waits as long
                 if (connectFamily(f)) {
                     selectFamily(f);
                     r = send(f, st, sql);
@@ -619,6 +673,15 @@ QueryResult run(Family f, std::string_view statement) {
     if (!got && !r.NetErr())
         r = QueryResult::failure("Nincs kapcsolat az adatbázis-szerverrel.", CR_SERVER_GONE_ERROR);
     s.LSQLERROR = r.NetErr();
+    return r;
+}
+
+}  // namespace
+
+QueryResult run(Family f, std::string_view statement) {
+    QueryResult r = runStatement(f, statement);
+    // The link's last error is this statement's, never an earlier one's.
+    state(f).conn.noteOutcome(r.errorNumber(), r.NetErr() ? r.Error() : std::string());
     return r;
 }
 
@@ -733,7 +796,11 @@ bool Transaction::commit() {
     done_ = true;
     QueryResult r = run(f_, "COMMIT");
     unknown_ = r.outcomeUnknown();
-    if (r.NetErr()) error_ = r.Error();
+    if (r.NetErr()) {
+        error_ = r.Error();
+        // Never left looking open after a refusal (the runner normally ended it already).
+        if (!unknown_ && inTransaction(f_)) run(f_, "ROLLBACK");
+    }
     return !r.NetErr();
 }
 
@@ -789,8 +856,7 @@ std::string runUnit(const std::function<std::string()>& unit, Family f) {
                     kLog);
         if (attempt >= kUnitAttempts) {
             tlv::ERRORLOG("Adatbázis-egység " + std::to_string(attempt) +
-                          " futás után is visszautasítva (" + std::to_string(st.unitRefusal) +
-                          ")");
+                          " futás után is visszautasítva (" + std::to_string(st.unitRefusal) + ")");
             return kUnitRefusedText;
         }
         pauseBeforeRerun(attempt);

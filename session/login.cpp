@@ -11,6 +11,7 @@
 #include "common/hashing.h"
 #include "common/text.h"
 #include "common/workdir.h"
+#include "data/cluster_check.h"
 #include "data/migrations.h"
 #include "data/sql.h"
 #include "session/event_log.h"
@@ -56,7 +57,8 @@ static bool schemaCurrent() {
     if (have >= data::latestMigration()) return true;
     ui::error("Az adatbázis szerkezete régebbi, mint amit a program igényel (" +
                   std::to_string(have) + " < " + std::to_string(data::latestMigration()) +
-                  ").\r\nFrissítse: tlv-db --database " + data::credentials(data::Family::Main).database + " migrate",
+                  ").\r\nFrissítse: tlv-db --database " +
+                  data::credentials(data::Family::Main).database + " migrate",
               "Hiba");
     return false;
 }
@@ -86,6 +88,22 @@ void SZERVERINFO(int n) {
 }
 
 namespace {
+
+const char* kEngineModul = "Adatbázis";
+
+// A money table on an engine without transactions: the administrator gets one open
+// warning in the event log (not one per login) until someone marks it resolved.
+void warnNonTransactionalTables() {
+    auto bad = data::nonTransactionalMoneyTables(data::OSERVER());
+    if (!bad || bad->empty()) return;
+    const std::string msg = data::nonTransactionalText(*bad);
+    data::QueryResult open =
+        data::SQL(data::sqlf("SELECT COUNT(*) AS n FROM system_events WHERE modul=? AND msg=? AND "
+                             "`type`='warning' AND resolved IS NULL",
+                             kEngineModul, msg));
+    if (open.NetErr() || open.FieldGet("n").toInt() > 0) return;
+    ESEMENYNAPLO(kEngineModul, msg, "", "warning");
+}
 
 struct PasswordAge {
     bool empty = true;  // never changed
@@ -133,6 +151,7 @@ LoginResult LOGINSTART(const std::string& typedName, const std::string& password
     data::SQL(data::sqlf("SET @username=?", s.AUSER.usernev));
     SQLTOMBTOLT("1");
     ESEMENYNAPLO("Login", "Bejelentkezés");
+    warnNonTransactionalTables();
 
     PasswordAge age = passwordAge(s.AUSER.id);
     if (age.days >= 80 && 90 - age.days >= 0)

@@ -57,11 +57,11 @@ bool listHasScrambledEntries() {
 }  // namespace
 
 std::string scrambleKeyProblem() {
-    if (validKey(tlv::InstallSettings::get("ScrambleKey")) || !listHasScrambledEntries())
-        return "";
+    if (validKey(tlv::InstallSettings::get("ScrambleKey")) || !listHasScrambledEntries()) return "";
     return "Hiányzik a szerverlista titkosító kulcsa (\"ScrambleKey\" beállítás, " +
            tlv::InstallSettings::file().string() +
-           "), pedig a szerverlista tárolt kapcsolatokat tartalmaz. Új kulccsal ezek olvashatatlanná "
+           "), pedig a szerverlista tárolt kapcsolatokat tartalmaz. Új kulccsal ezek "
+           "olvashatatlanná "
            "válnának, ezért a program leáll. Állítsa vissza a telvario.conf fájlt a mentésből, "
            "vagy adja meg a kulcsot a TLV_ScrambleKey környezeti változóban.";
 }
@@ -107,10 +107,7 @@ bool ServerListFile::ensureExists() {
     if (!tlv::DbfFile::create(path(), kFields, 0600)) return false;
     tlv::DbfFile f;
     if (!f.open(path())) return false;
-    int n = f.append();
-    f.put(n, "ServerId", "1");
-    f.put(n, "ServerNev", "Localhost");
-    return n == 1;
+    return f.appendRecord({{"ServerNev", "Localhost"}}, "ServerId") == 1;
 }
 
 std::vector<ServerEntry> ServerListFile::read() {
@@ -155,27 +152,29 @@ std::string ServerListFile::save(const ServerEntry& e) {
     if (!ensureExists()) return "A szerverlista nem hozható létre: " + path();
     tlv::DbfFile f;
     if (!f.open(path())) return "A szerverlista nem nyitható meg: " + path();
-    int rec = 0;
+    // The whole entry in one write, checked: a list with half an entry (a new host with the
+    // old password) would be worse than the old list.
+    const tlv::DbfFile::FieldValues values = {{"ServerNev", tlv::toWin1250(tlv::trim(e.name))},
+                                              {"Server", *server},
+                                              {"Database", *database},
+                                              {"SQLUser", *user},
+                                              {"SQLPassw", *password}};
+    const std::string failed =
+        "Nem sikerült a szerverlistába írni (megtelt a lemez?); a lista a régi maradt: " + path();
     if (e.id.empty()) {
         if (!tlv::ZLOCK([&] { return f.tryLockFile(); }, "Server", true))
             return "A szerverlista foglalt, próbálja később!";
-        rec = f.append();
-        if (rec) f.put(rec, "ServerId", std::to_string(rec));
+        const int rec = f.appendRecord(values, "ServerId");
         f.unlock();
-        if (!rec) return "Nem sikerült új sort írni a szerverlistába!";
-    } else {
-        rec = std::atoi(e.id.c_str());
-        if (rec < 1 || rec > f.recordCount()) return "Nincs ilyen szerver a listában!";
+        return rec ? "" : failed;
     }
+    const int rec = std::atoi(e.id.c_str());
+    if (rec < 1 || rec > f.recordCount()) return "Nincs ilyen szerver a listában!";
     if (!tlv::ZLOCK([&] { return f.tryLockRecord(rec); }, "Server", false))
         return "A szerverlista foglalt, próbálja később!";
-    f.put(rec, "ServerNev", tlv::toWin1250(tlv::trim(e.name)));
-    f.put(rec, "Server", *server);
-    f.put(rec, "Database", *database);
-    f.put(rec, "SQLUser", *user);
-    f.put(rec, "SQLPassw", *password);
+    const bool ok = f.putFields(rec, values);
     f.unlock();
-    return "";
+    return ok ? "" : failed;
 }
 
 bool ServerListFile::remove(const std::string& id) {

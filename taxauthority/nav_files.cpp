@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "common/clock.h"
+#include "common/logs.h"
 #include "common/session.h"
 #include "common/text.h"
 #include "common/workdir.h"
@@ -69,7 +70,7 @@ std::string entryStamp() {
 bool appendBytes(const fs::path& file, const std::string& bytes, std::string& err) {
     std::lock_guard<std::mutex> lock(fileMutex());
     privateDirs(file.parent_path());
-    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    int fd = tlv::openLogFile(file);
     if (fd < 0) {
         err = std::strerror(errno);
         return false;

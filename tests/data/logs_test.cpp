@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "common/clock.h"
 #include "common/logs.h"
@@ -54,4 +58,67 @@ TEST_F(LogsTest, FoldersAndFileNamesStayInsideTheLogFolder) {
     tlv::ERRORLOG("hiba kettő", "NoTime");
     EXPECT_EQ(testsupport::readFile(dir / "telvario_error.log"),
               "2024.03.05 08:07:06: hiba egy\r\nhiba kett\xF5");
+}
+
+namespace {
+unsigned modeOf(const std::filesystem::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+}  // namespace
+
+// Every log is private to the user: files 0600 in 0700 folders, whatever the umask, and an
+// older log or folder made with looser modes is tightened at the next entry. A symbolic
+// link in a log's place is not followed.
+TEST_F(LogsTest, LogsArePrivateAndNeverFollowALink) {
+    const mode_t oldMask = ::umask(0);
+    tlv::SQLLOG("sor", "sql_func.log");
+    tlv::ERRORLOG("hiba");
+    tlv::SQLLOG("futás", "../run.log");
+    const auto nav = home.path() / "Xml" / "NAV" / "Log" / "2024_3.log";
+    int fd = tlv::openLogFile(nav);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    ::umask(oldMask);
+    const auto dir = home.path() / "LOG";
+    for (const auto& f : {tlv::sqlLogPath("sql_func.log"), dir / "telvario_error.log",
+                          tlv::sqlLogPath("../run.log"), nav}) {
+        EXPECT_EQ(modeOf(f), 0600u) << f;
+        EXPECT_EQ(modeOf(f.parent_path()), 0700u) << f.parent_path();
+    }
+
+    ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(tlv::sqlLogPath("sql_func.log").c_str(), 0644), 0);
+    tlv::SQLLOG("még egy", "sql_func.log");
+    EXPECT_EQ(modeOf(tlv::sqlLogPath("sql_func.log")), 0600u);
+    EXPECT_EQ(modeOf(dir), 0700u);
+
+    const auto target = home.path() / "masik.txt";
+    { std::ofstream(target) << "eredeti"; }
+    std::filesystem::create_symlink(target, dir / "telvario_error.log.link");
+    std::filesystem::rename(dir / "telvario_error.log.link", dir / "telvario_error.log");
+    tlv::ERRORLOG("ide nem");
+    EXPECT_EQ(testsupport::readFile(target), "eredeti");
+    EXPECT_LT(tlv::openLogFile(dir / "telvario_error.log"), 0);
+}
+
+// A line that names a secret has its quoted values masked; other lines stay as written.
+TEST(MaskSecrets, MasksTheQuotedValuesOfLinesNamingASecret) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"UPDATE users SET jelszo='a1b2c3' WHERE id=7", "UPDATE users SET jelszo='***' WHERE id=7"},
+        {"UPDATE rendszer SET Ertek='Ti''tok\\'9' WHERE Azonositonev='ExtLoginPassword'",
+         "UPDATE rendszer SET Ertek='***' WHERE Azonositonev='***'"},
+        {"INSERT INTO rendszer VALUES (3, \"SignKey\", \"abc\")",
+         "INSERT INTO rendszer VALUES (3, \"***\", \"***\")"},
+        {"SET @t='x' /* token */", "SET @t='***' /* token */"},
+        {"near 'titok' at line 1", "near '***' at line 1"},
+        {"UPDATE subs SET nev='Kovács' WHERE id=1", "UPDATE subs SET nev='Kovács' WHERE id=1"},
+        {"Duplicate entry 'Kovács' for key 'PRIMARY'",
+         "Duplicate entry 'Kovács' for key 'PRIMARY'"},
+        {"jelszo='nyitva", "jelszo='***"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tlv::maskSecrets(c.in), c.out) << c.in;
 }

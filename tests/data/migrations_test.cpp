@@ -131,8 +131,40 @@ TEST(ClusterCheck, TheSchemaIsClusterReadyAndOffendersAreNamed) {
     ASSERT_TRUE(found);
     std::vector<std::string> got;
     for (const auto& p : *found) got.push_back(p.table + ": " + p.reason);
-    EXPECT_EQ(got, (std::vector<std::string>{"egyedi_null: nincs elsődleges kulcsa",
-                                             "kulcs_nelkul: nincs elsődleges kulcsa",
-                                             "naplo_regi: nem InnoDB (MyISAM)",
-                                             "naplo_regi: nincs elsődleges kulcsa"}));
+    EXPECT_EQ(got,
+              (std::vector<std::string>{
+                  "egyedi_null: nincs elsődleges kulcsa", "kulcs_nelkul: nincs elsődleges kulcsa",
+                  "naplo_regi: nem InnoDB (MyISAM)", "naplo_regi: nincs elsődleges kulcsa"}));
+}
+
+// A money table on an engine without transactions (a MyISAM copy of a ledger table) stops
+// migrate before it applies anything, with a message naming the table; other tables that
+// are not InnoDB are no reason to stop. Back on InnoDB, migrate goes on.
+TEST(ClusterCheck, AMoneyTableThatIsNotInnoDbStopsMigrate) {
+    testsupport::TestDatabase db;
+    ASSERT_TRUE(db.ok()) << db.error();
+    auto& c = db.conn();
+    ASSERT_TRUE(c.exec("CREATE TABLE naplo_regi (sor INT PRIMARY KEY) ENGINE=MyISAM"));
+    auto none = data::nonTransactionalMoneyTables(c);
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->empty());
+
+    const int latest = data::latestMigration();
+    ASSERT_TRUE(c.exec("DELETE FROM schema_migrations WHERE version = " + std::to_string(latest)));
+    for (const char* table : {"nf_invoices", "rendszer"}) {
+        SCOPED_TRACE(table);
+        ASSERT_TRUE(c.exec(std::string("ALTER TABLE ") + table + " ENGINE=MyISAM"));
+        data::MigrationResult r = data::migrate(c);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.applied.empty());
+        EXPECT_NE(r.error.find(std::string(table) + ": nem InnoDB (MyISAM)"), std::string::npos)
+            << r.error;
+        EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM schema_migrations WHERE version = " +
+                           std::to_string(latest)),
+                  "0");
+        ASSERT_TRUE(c.exec(std::string("ALTER TABLE ") + table + " ENGINE=InnoDB"));
+    }
+    data::MigrationResult r = data::migrate(c);
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.applied.size(), 1u);
 }

@@ -3,9 +3,12 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
+#include "common/logs.h"
 #include "common/workdir.h"
+#include "tests/data/link_relay.h"
 #include "tests/data/sql_fixture.h"
 
 using namespace std::chrono_literals;
@@ -18,6 +21,12 @@ double secondsSince(std::chrono::steady_clock::time_point t0) {
 
 class SqlFaultTest : public SqlTest {
   protected:
+    // The suite shares one database: each case starts without the table the others made.
+    void SetUp() override {
+        SqlTest::SetUp();
+        ASSERT_FALSE(data::SQL("DROP TABLE IF EXISTS lost").NetErr());
+        sent.clear();
+    }
     // From the suite's own admin link, kills the first other session that is sleeping in a
     // statement carrying `marker`, as soon as it does.
     std::thread killWhenSleeping(const std::string& marker) {
@@ -63,10 +72,9 @@ class SqlFaultTest : public SqlTest {
 // whose link was already gone before it was sent, is recovered.
 TEST_F(SqlFaultTest, ALostLinkNeverDoublesAChangeButRecoversReads) {
     // MyISAM keeps the rows a killed statement wrote: exactly what a re-run would double.
-    ASSERT_FALSE(
-        data::SQL("CREATE TABLE lost (id INT AUTO_INCREMENT PRIMARY KEY, v VARCHAR(10)) "
-                  "ENGINE=MyISAM")
-            .NetErr());
+    ASSERT_FALSE(data::SQL("CREATE TABLE lost (id INT AUTO_INCREMENT PRIMARY KEY, v VARCHAR(10)) "
+                           "ENGINE=MyISAM")
+                     .NetErr());
 
     // A write killed while it runs: in the table at most once, and the caller knows.
     const std::string insert = "INSERT INTO lost (v) VALUES ('x'), (SLEEP(2)) /* ir1 */";
@@ -118,8 +126,8 @@ TEST_F(SqlFaultTest, AServerThatStopsAnsweringCostsNoMoreThanTheTimeOut) {
 
     tlv::InstallSettings::set("DbReadTimeout", "1");
     reconnectMain();
-    ASSERT_FALSE(data::SQL("CREATE TABLE lost (id INT AUTO_INCREMENT PRIMARY KEY, v VARCHAR(10))")
-                     .NetErr());
+    ASSERT_FALSE(
+        data::SQL("CREATE TABLE lost (id INT AUTO_INCREMENT PRIMARY KEY, v VARCHAR(10))").NetErr());
     // Without the time-out the read would take 6 s.
     t0 = std::chrono::steady_clock::now();
     data::QueryResult r = data::SQL("SELECT SLEEP(6) AS s /* slow read */");
@@ -137,6 +145,96 @@ TEST_F(SqlFaultTest, AServerThatStopsAnsweringCostsNoMoreThanTheTimeOut) {
     tlv::InstallSettings::set("DbReadTimeout", "600");
     reconnectMain();
     EXPECT_EQ(rows("v = 'z'"), 1);
+}
+
+// A statement that ends up in the SQL log (here: a change whose link broke on its way)
+// does not carry the password it was setting into the log.
+TEST_F(SqlFaultTest, ALoggedStatementDoesNotCarryAPassword) {
+    const std::string insert =
+        "INSERT INTO rendszer (Csoport, Azonositonev, Ertek) VALUES (3, 'ExtLoginPassword', "
+        "IF(SLEEP(2) = 0, 'Titok-42-xyz', '')) /* pw1 */";
+    std::thread killer = killWhenSleeping("/* pw1 */");
+    data::QueryResult w = data::SQL(insert);
+    killer.join();
+    ASSERT_TRUE(w.outcomeUnknown()) << w.Error();
+    waitUntilFinished("/* pw1 */");
+    const std::string log = testsupport::readFile(tlv::sqlLogPath("sql_func.log"));
+    EXPECT_NE(log.find("VALUES (3, '***', IF(SLEEP(2) = 0, '***', '***'))"), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Titok-42-xyz"), std::string::npos) << log;
+}
+
+// A hung server costs the time-out once per action of the clerk, not once per recovery
+// pass: neither a server that never greets nor one that stops answering in the middle of
+// a statement (which is then not sent again).
+TEST_F(SqlFaultTest, AHungServerCostsOneTimeOutPerAction) {
+    tlv::InstallSettings::set("DbConnectTimeout", "2");
+    tlv::InstallSettings::set("DbReadTimeout", "2");
+    const double limit = 2 + 1.5;
+    const auto& srv = testsupport::TestServer::get();
+
+    testsupport::HeldPort silent(true);
+    data::SQL_LOGOUT();
+    data::setCredentials(data::Family::Main,
+                         {silent.server(), db().name(), srv.user, srv.password});
+    struct Case {
+        const char* action;
+        std::function<bool()> run;
+    };
+    for (const Case& c :
+         {Case{"SQL", [] { return !data::SQL("SELECT 1").NetErr(); }},
+          Case{"SQL_CONNECT", [] { return data::SQL_CONNECT(); }},
+          Case{"SQL_DATABASE_CONNECT", [] { return data::SQL_DATABASE_CONNECT(); }}}) {
+        auto t0 = std::chrono::steady_clock::now();
+        EXPECT_FALSE(c.run()) << c.action;
+        EXPECT_LE(secondsSince(t0), limit) << c.action << ": a silent server";
+    }
+
+    {
+        // Greets and takes the login, then hangs on the session settings.
+        testsupport::LinkRelay hanging(testsupport::LinkRelay::Mode::HangAtFirstQuery);
+        data::setCredentials(data::Family::Main,
+                             {hanging.server(), db().name(), srv.user, srv.password});
+        auto t0 = std::chrono::steady_clock::now();
+        EXPECT_FALSE(data::SQL_CONNECT());
+        EXPECT_LE(secondsSince(t0), limit) << "a server that hangs after greeting";
+    }
+
+    testsupport::LinkRelay relay;
+    data::setCredentials(data::Family::Main, {relay.server(), db().name(), srv.user, srv.password});
+    ASSERT_TRUE(data::SQL_CONNECT() && data::SQL_DATABASE_CONNECT());
+    relay.freeze();
+    sent.clear();
+    auto t0 = std::chrono::steady_clock::now();
+    data::QueryResult r = data::SQL("SELECT 'hung' AS h");
+    EXPECT_LE(secondsSince(t0), limit) << "a server that stops answering mid-statement";
+    EXPECT_TRUE(r.NetErr());
+    EXPECT_EQ(count("SELECT 'hung' AS h"), 1);
+    EXPECT_FALSE(data::OSERVER().isOpen());  // the next action starts on a new link
+    tlv::InstallSettings::set("DbConnectTimeout", "10");
+    tlv::InstallSettings::set("DbReadTimeout", "600");
+}
+
+// The connection's last error is the last statement's own: a caller that shows
+// OSERVER().errorText() after a failure shows that failure, and a later success clears it.
+// A unit's COMMIT after a refused statement carries that statement's own message.
+TEST_F(SqlFaultTest, TheLastErrorIsTheLastStatementsOwn) {
+    data::QueryResult bad = data::SQL("SELECT * FROM no_such_table_x");
+    ASSERT_TRUE(bad.NetErr());
+    EXPECT_NE(bad.Error().find("no_such_table_x"), std::string::npos) << bad.Error();
+    EXPECT_EQ(data::OSERVER().errorText(), bad.Error());
+    EXPECT_EQ(data::OSERVER().errorNumber(), bad.errorNumber());
+    ASSERT_FALSE(data::SQL("SELECT 1").NetErr());
+    EXPECT_EQ(data::OSERVER().errorText(), "");
+    EXPECT_EQ(data::OSERVER().errorNumber(), 0u);
+
+    data::Transaction tx;
+    ASSERT_TRUE(tx.ok());
+    data::SQL(
+        "SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO = 1213, MESSAGE_TEXT = 'Holtpont a 7. sornál'");
+    EXPECT_FALSE(tx.commit());
+    EXPECT_NE(tx.error().find("Holtpont a 7. sornál"), std::string::npos) << tx.error();
+    EXPECT_FALSE(data::inTransaction());
 }
 
 // While a runner waits in recovery its wait window processes window events; whatever
@@ -172,8 +270,8 @@ TEST_F(SqlFaultTest, TheRunnerIsNotReenteredWhileItWaitsInRecovery) {
 // Text reaches the server value by value: a Windows-1250 byte in one value does not
 // change how the accented letters of the rest of the statement are read.
 TEST_F(SqlFaultTest, TextIsConvertedValueByValue) {
-    data::QueryResult r = data::SQL(data::sqlf("SELECT ? AS a, ? AS b, 'Tűzoltó' AS c",
-                                               "Gy\xF5r", "Győr"));
+    data::QueryResult r =
+        data::SQL(data::sqlf("SELECT ? AS a, ? AS b, 'Tűzoltó' AS c", "Gy\xF5r", "Győr"));
     ASSERT_FALSE(r.NetErr()) << r.Error();
     EXPECT_EQ(r.FieldGet("a").trimmed(), "Győr");
     EXPECT_EQ(r.FieldGet("b").trimmed(), "Győr");

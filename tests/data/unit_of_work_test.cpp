@@ -1,100 +1,20 @@
 // A unit of work that the server refuses (deadlock, lock-wait time-out) runs again as a
 // whole; what a refused run wrote is never kept, and a unit that keeps being refused tells
 // the clerk and stores nothing.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <cstring>
-#include <thread>
-
+#include "tests/data/link_relay.h"
 #include "tests/data/sql_fixture.h"
 
 namespace {
-
-// A loopback relay to the test server for one link that cuts it right after the server
-// answered a COMMIT: the server has committed, the program never hears so.
-class CommitCutter {
-  public:
-    CommitCutter() {
-        listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (::bind(listen_, reinterpret_cast<sockaddr*>(&a), len) == 0 &&
-            ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len) == 0 &&
-            ::listen(listen_, 1) == 0)
-            port_ = ntohs(a.sin_port);
-        thread_ = std::thread([this] { relay(); });
-    }
-    ~CommitCutter() {
-        stop_ = true;
-        thread_.join();
-        ::close(listen_);
-    }
-    std::string server() const { return "127.0.0.1:" + std::to_string(port_); }
-    bool cut() const { return cut_; }
-
-  private:
-    void relay() {
-        pollfd p{listen_, POLLIN, 0};
-        while (!stop_ && ::poll(&p, 1, 50) == 0) {}
-        if (stop_) return;
-        int client = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
-        const std::string srv = testsupport::TestServer::get().server;
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(std::stoi(srv.substr(srv.find(':') + 1))));
-        ::inet_pton(AF_INET, srv.substr(0, srv.find(':')).c_str(), &a.sin_addr);
-        int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (client < 0 || ::connect(server, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-            ::close(client);
-            ::close(server);
-            return;
-        }
-        bool commitSent = false;
-        char buf[65536];
-        while (!stop_) {
-            pollfd fds[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
-            if (::poll(fds, 2, 50) <= 0) continue;
-            if (fds[0].revents) {
-                ssize_t n = ::read(client, buf, sizeof buf);
-                if (n <= 0) break;
-                commitSent = commitSent || (n > 5 && memmem(buf + 5, n - 5, "COMMIT", 6));
-                if (::write(server, buf, n) != n) break;
-            }
-            if (fds[1].revents) {
-                ssize_t n = ::read(server, buf, sizeof buf);
-                if (n <= 0) break;
-                if (commitSent) {  // the server's answer to COMMIT: dropped with the link
-                    cut_ = true;
-                    break;
-                }
-                if (::write(client, buf, n) != n) break;
-            }
-        }
-        ::close(client);
-        ::close(server);
-    }
-
-    int listen_ = -1;
-    int port_ = 0;
-    std::thread thread_;
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> cut_{false};
-};
 
 class UnitOfWorkTest : public SqlTest {
   protected:
     void SetUp() override {
         SqlTest::SetUp();
         for (const char* sql :
-             {"DROP TABLE IF EXISTS acct", "DROP TABLE IF EXISTS booked", "DROP TABLE IF EXISTS bulk",
+             {"DROP TABLE IF EXISTS acct", "DROP TABLE IF EXISTS booked",
+              "DROP TABLE IF EXISTS bulk",
               "CREATE TABLE acct (id INT PRIMARY KEY, v INT NOT NULL) ENGINE=InnoDB",
               "INSERT INTO acct VALUES (1, 0), (2, 0)",
               "CREATE TABLE booked (id INT AUTO_INCREMENT PRIMARY KEY, v INT) ENGINE=InnoDB",
@@ -144,7 +64,7 @@ TEST_F(UnitOfWorkTest, ARealDeadlockRerunsTheWholeUnitWhichThenWritesOnce) {
     EXPECT_EQ(value("SELECT COUNT(*) FROM booked"), 1);
     EXPECT_EQ(value("SELECT v FROM booked"), 2);
     EXPECT_EQ(value("SELECT SUM(v) FROM acct"), 22);  // both workstations' changes, once
-    ASSERT_EQ(sleeps.size(), 1u);  // one short pause before the second run
+    ASSERT_EQ(sleeps.size(), 1u);                     // one short pause before the second run
     EXPECT_GE(sleeps[0], 1);
     EXPECT_LE(sleeps[0], 10);
     for (const auto& e : notes.entries())  // telling the clerk is the caller's job
@@ -212,10 +132,11 @@ TEST_F(UnitOfWorkTest, AUnitRefusedEveryTimeGivesUpAndStoresNothing) {
 // The link breaks after the server committed but before the program heard it: the unit is
 // not run again (that would store it twice) and the clerk is told to check first.
 TEST_F(UnitOfWorkTest, AUnitWhoseCommitWasCutOffIsNeverRunAgain) {
-    CommitCutter cutter;
+    testsupport::LinkRelay cutter(testsupport::LinkRelay::Mode::CutAfterCommit);
     data::resetConnections();
     const auto& srv = testsupport::TestServer::get();
-    data::setCredentials(data::Family::Main, {cutter.server(), db().name(), srv.user, srv.password});
+    data::setCredentials(data::Family::Main,
+                         {cutter.server(), db().name(), srv.user, srv.password});
     ASSERT_TRUE(data::SQL_CONNECT() && data::SQL_DATABASE_CONNECT());
     int runs = 0;
     std::string err = data::runUnit([&]() -> std::string {
@@ -227,6 +148,73 @@ TEST_F(UnitOfWorkTest, AUnitWhoseCommitWasCutOffIsNeverRunAgain) {
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(sleeps.empty());
     EXPECT_EQ(side.scalar("SELECT COUNT(*) FROM booked"), "1");  // it was stored, once
+}
+
+// The server refuses a COMMIT (a cluster's certification failure, or any other error): the
+// transaction is over on both sides, so inTransaction() says what the server says, the
+// caller gets the COMMIT's own message, and the next unit runs in a transaction of its own.
+// A refused unit runs again and is stored once.
+TEST_F(UnitOfWorkTest, ARefusedCommitLeavesNoTransactionBehind) {
+    struct Case {
+        unsigned refusal;
+        const char* message;  // in the caller's error
+    };
+    for (const Case& c : {Case{1213, "Deadlock found"}, Case{1180, "during COMMIT"}}) {
+        SCOPED_TRACE(c.refusal);
+        ASSERT_FALSE(data::SQL("DELETE FROM booked").NetErr());
+        testsupport::LinkRelay relay(testsupport::LinkRelay::Mode::RefuseCommit, c.refusal);
+        data::resetConnections();
+        const auto& srv = testsupport::TestServer::get();
+        data::setCredentials(data::Family::Main,
+                             {relay.server(), db().name(), srv.user, srv.password});
+        ASSERT_TRUE(data::SQL_CONNECT() && data::SQL_DATABASE_CONNECT());
+
+        auto serverInTransaction = [] {
+            return data::OSERVER().scalar("SELECT @@in_transaction") == "1";
+        };
+        {
+            data::Transaction tx;
+            ASSERT_TRUE(tx.ok());
+            ASSERT_FALSE(data::SQL("INSERT INTO booked (v) VALUES (1)").NetErr());
+            EXPECT_FALSE(tx.commit());
+            EXPECT_NE(tx.error().find(c.message), std::string::npos) << tx.error();
+            EXPECT_FALSE(tx.outcomeUnknown());
+        }
+        EXPECT_EQ(relay.refused(), 1);
+        const bool client = data::inTransaction();
+        EXPECT_FALSE(client);
+        EXPECT_EQ(client, serverInTransaction());
+
+        // The next unit is a unit: START TRANSACTION ... COMMIT, not statements on their own.
+        sent.clear();
+        std::string err =
+            data::runUnit([] { return data::SQL("INSERT INTO booked (v) VALUES (2)").Error(); });
+        EXPECT_EQ(err, "");
+        EXPECT_EQ(count("START TRANSACTION"), 1);
+        EXPECT_EQ(count("COMMIT"), 1);
+        EXPECT_EQ(side.scalar("SELECT GROUP_CONCAT(v) FROM booked"), "2");
+        EXPECT_FALSE(data::inTransaction());
+        EXPECT_FALSE(serverInTransaction());
+        data::resetConnections();
+        ASSERT_TRUE(testsupport::useAsMainConnection(db()));
+    }
+
+    // Inside runUnit a refused COMMIT runs the unit again; it is stored once.
+    ASSERT_FALSE(data::SQL("DELETE FROM booked").NetErr());
+    testsupport::LinkRelay relay(testsupport::LinkRelay::Mode::RefuseCommit, 1213);
+    data::resetConnections();
+    const auto& srv = testsupport::TestServer::get();
+    data::setCredentials(data::Family::Main, {relay.server(), db().name(), srv.user, srv.password});
+    ASSERT_TRUE(data::SQL_CONNECT() && data::SQL_DATABASE_CONNECT());
+    int runs = 0;
+    std::string err = data::runUnit([&] {
+        ++runs;
+        return data::SQL(data::sqlf("INSERT INTO booked (v) VALUES (?)", runs)).Error();
+    });
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(side.scalar("SELECT GROUP_CONCAT(v) FROM booked"), "2");
+    EXPECT_FALSE(data::inTransaction());
 }
 
 }  // namespace

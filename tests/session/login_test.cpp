@@ -259,4 +259,33 @@ TEST_F(LoginDb, PasswordChangeWritesHashAndDate) {
                   "Az új jelszó nem lehet ugyanaz mint a régi!\r\nKérlek válassz újat!"}));
 }
 
+// A ledger table on MyISAM: logging in works, and the administrator finds one open warning
+// in the event log naming the table, however many times anyone logs in; once it is marked
+// resolved and the table is still wrong, the next login opens a new one.
+TEST_F(LoginDb, AMoneyTableWithoutTransactionsIsWarnedOnceInTheEventLog) {
+    auto& c = db().conn();
+    ASSERT_TRUE(c.exec("ALTER TABLE cities_for_invoices ENGINE=MyISAM"));
+    struct Restore {
+        data::Connection& c;
+        ~Restore() { c.exec("ALTER TABLE cities_for_invoices ENGINE=InnoDB"); }
+    } restore{c};
+    addUser("kata", "CURDATE()");
+    loadUsers();
+    auto warnings = [&] {
+        return c
+            .scalar(
+                "SELECT COUNT(*) FROM system_events WHERE `type`='warning' AND "
+                "resolved IS NULL AND msg LIKE '%cities_for_invoices: nem InnoDB (MyISAM)%'")
+            .value_or("");
+    };
+    for (int login = 1; login <= 2; ++login) {
+        EXPECT_EQ(session::LOGINSTART("kata", "Titok1234", nullptr), session::LoginResult::Ok);
+        EXPECT_EQ(warnings(), "1") << login << ". belépés";
+    }
+    ASSERT_TRUE(c.exec("UPDATE system_events SET resolved=NOW(), resolver='admin'"));
+    EXPECT_EQ(session::LOGINSTART("kata", "Titok1234", nullptr), session::LoginResult::Ok);
+    EXPECT_EQ(warnings(), "1");
+    EXPECT_TRUE(rec.messages().empty());  // the clerk at the desk is not the one to act
+}
+
 }  // namespace

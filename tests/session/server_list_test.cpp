@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <fstream>
 
 #include "common/dbf.h"
@@ -145,8 +149,8 @@ TEST(ServerList, AGoldenFileWithAKnownKeyReadsBackAndIsWrittenAlike) {
     EXPECT_EQ(list[2].password, "Tűr~ő{1}");
 
     // Record 2 written again by the program is byte for byte the golden one.
-    ASSERT_EQ(ServerListFile::save({"2", "Központ", "10.0.0.5:3307", "kordex_prod", "tlv_iroda",
-                                    "Jelsz'ó6\"x"}),
+    ASSERT_EQ(ServerListFile::save(
+                  {"2", "Központ", "10.0.0.5:3307", "kordex_prod", "tlv_iroda", "Jelsz'ó6\"x"}),
               "");
     const std::string want = testsupport::readFile(golden);
     const std::string got = testsupport::readFile(ServerListFile::path());
@@ -170,3 +174,101 @@ TEST(ServerList, AccentedCharactersThatWouldScrambleToBlankOrNulAreRefused) {
 
 }  // namespace
 
+namespace {
+
+// A disk that fills up in the middle of a write: the first write of more than a few bytes
+// stops halfway, the rest of it fails; later writes go through.
+int shortWrites = 0;
+ssize_t fillingDisk(int fd, const void* buf, size_t n, off_t off) {
+    if (n > 8 && shortWrites == 0) {
+        ++shortWrites;
+        return ::pwrite(fd, buf, n / 2, off);
+    }
+    if (shortWrites == 1) {
+        ++shortWrites;
+        errno = ENOSPC;
+        return -1;
+    }
+    return ::pwrite(fd, buf, n, off);
+}
+
+struct WriterGuard {
+    explicit WriterGuard(tlv::DbfFile::Writer w) {
+        shortWrites = 0;
+        tlv::DbfFile::setWriter(w);
+    }
+    ~WriterGuard() { tlv::DbfFile::setWriter(nullptr); }
+};
+
+}  // namespace
+
+// A write cut short (a full disk) is a failed save, told to the clerk, and the list reads as
+// it was: no half entry, no new host with the old password.
+TEST(ServerList, AShortWriteFailsTheSaveAndKeepsTheOldList) {
+    testsupport::TempWorkDir home;
+    ui::RecordingNotifier rec;
+    ASSERT_EQ(ServerListFile::save({"", "Központ", "10.0.0.5", "kordex_prod", "tlv", "Regi1"}), "");
+    const auto before = ServerListFile::read();
+    ASSERT_EQ(before.size(), 2u);
+    auto same = [](const std::vector<session::ServerEntry>& a,
+                   const std::vector<session::ServerEntry>& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i].id != b[i].id || a[i].name != b[i].name || a[i].server != b[i].server ||
+                a[i].database != b[i].database || a[i].user != b[i].user ||
+                a[i].password != b[i].password)
+                return false;
+        return true;
+    };
+    struct Case {
+        const char* what;
+        session::ServerEntry entry;
+    };
+    for (const Case& c :
+         {Case{"új", {"", "Fiók", "10.0.0.9", "kordex_prod", "tlv", "Uj2"}},
+          Case{"módosítás", {"2", "Központ", "10.0.0.6", "kordex_prod", "tlv", "Uj3"}}}) {
+        WriterGuard full(fillingDisk);
+        const std::string err = ServerListFile::save(c.entry);
+        EXPECT_NE(err.find("Nem sikerült a szerverlistába írni"), std::string::npos)
+            << c.what << ": " << err;
+        EXPECT_EQ(shortWrites, 2) << c.what;
+        EXPECT_TRUE(same(ServerListFile::read(), before)) << c.what;
+    }
+    // With room again the next save lands where the failed one would have.
+    EXPECT_EQ(ServerListFile::save({"", "Fiók", "10.0.0.9", "kordex_prod", "tlv", "Uj2"}), "");
+    auto after = ServerListFile::read();
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after[0].name, "Fiók");
+    EXPECT_EQ(after[0].id, "3");
+}
+
+// A new list is made whole or not at all (a file-size limit cuts its header short), and a
+// symbolic link in its place is refused: the list is never written through it.
+TEST(ServerList, ANewListIsCreatedWholeAndNeverThroughALink) {
+    testsupport::TempWorkDir home;
+    ui::RecordingNotifier rec;
+    {
+        struct rlimit old {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = old;
+        small.rlim_cur = 100;  // less than the header
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool made = ServerListFile::ensureExists();
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_FALSE(made);
+        EXPECT_FALSE(std::filesystem::exists(ServerListFile::path()));
+        EXPECT_FALSE(std::filesystem::exists(ServerListFile::path() + ".new"));
+    }
+    ASSERT_TRUE(ServerListFile::ensureExists());
+    EXPECT_EQ(ServerListFile::read().size(), 1u);
+    std::filesystem::remove(ServerListFile::path());
+
+    const auto elsewhere = home.path() / "masik.dbf";
+    std::filesystem::create_symlink(elsewhere, ServerListFile::path());
+    EXPECT_FALSE(ServerListFile::ensureExists());
+    EXPECT_NE(ServerListFile::save({"", "Fiók", "db9", "kordex_prod", "tlv", "x"}), "");
+    EXPECT_FALSE(std::filesystem::exists(elsewhere));
+    EXPECT_TRUE(std::filesystem::is_symlink(ServerListFile::path()));
+}
