@@ -325,13 +325,13 @@ TEST_F(ClerkScreens, RefusedTokenLeavesNoWaitWindow) {
 // clerk named in the print dialog.
 TEST_F(ClerkScreens, PrintsIntoTheChosenPdfFile) {
     // The receipt: the dialog first, then the print.
-    const std::string biz = value(
-        "SELECT biz FROM invoices WHERE jel = 'B' AND storno = ' ' "
+    const std::string paymentId = value(
+        "SELECT id FROM invoices WHERE jel = 'B' AND storno = ' ' "
         "ORDER BY id LIMIT 1");
-    ASSERT_FALSE(biz.empty());
+    ASSERT_FALSE(paymentId.empty());
     const auto receipt = home.path() / "nyugta.pdf";
     inPrintDialog = printToFile(receipt);
-    ASSERT_TRUE(payments::BEFIZNYOM(biz)) << ::testing::PrintToString(notes.messages());
+    ASSERT_TRUE(payments::BEFIZNYOM(std::stoll(paymentId))) << ::testing::PrintToString(notes.messages());
     // "Befizetés" at the top right, nothing in the left margin.
     const QImage receiptPage = firstPage(receipt);
     ASSERT_FALSE(receiptPage.isNull()) << "no receipt printed";
