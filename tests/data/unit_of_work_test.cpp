@@ -1,93 +1,12 @@
 // A unit of work that the server refuses (deadlock, lock-wait time-out) runs again as a
 // whole; what a refused run wrote is never kept, and a unit that keeps being refused tells
 // the clerk and stores nothing.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cstring>
-#include <thread>
 
 #include "tests/data/sql_fixture.h"
+#include "tests/support/commit_cutter.h"
 
 namespace {
-
-// A loopback relay to the test server for one link that cuts it right after the server
-// answered a COMMIT: the server has committed, the program never hears so.
-class CommitCutter {
-  public:
-    CommitCutter() {
-        listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (::bind(listen_, reinterpret_cast<sockaddr*>(&a), len) == 0 &&
-            ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len) == 0 &&
-            ::listen(listen_, 1) == 0)
-            port_ = ntohs(a.sin_port);
-        thread_ = std::thread([this] { relay(); });
-    }
-    ~CommitCutter() {
-        stop_ = true;
-        thread_.join();
-        ::close(listen_);
-    }
-    std::string server() const { return "127.0.0.1:" + std::to_string(port_); }
-    bool cut() const { return cut_; }
-
-  private:
-    void relay() {
-        pollfd p{listen_, POLLIN, 0};
-        while (!stop_ && ::poll(&p, 1, 50) == 0) {}
-        if (stop_) return;
-        int client = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
-        const std::string srv = testsupport::TestServer::get().server;
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(std::stoi(srv.substr(srv.find(':') + 1))));
-        ::inet_pton(AF_INET, srv.substr(0, srv.find(':')).c_str(), &a.sin_addr);
-        int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (client < 0 || ::connect(server, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-            ::close(client);
-            ::close(server);
-            return;
-        }
-        bool commitSent = false;
-        char buf[65536];
-        while (!stop_) {
-            pollfd fds[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
-            if (::poll(fds, 2, 50) <= 0) continue;
-            if (fds[0].revents) {
-                ssize_t n = ::read(client, buf, sizeof buf);
-                if (n <= 0) break;
-                commitSent = commitSent || (n > 5 && memmem(buf + 5, n - 5, "COMMIT", 6));
-                if (::write(server, buf, n) != n) break;
-            }
-            if (fds[1].revents) {
-                ssize_t n = ::read(server, buf, sizeof buf);
-                if (n <= 0) break;
-                if (commitSent) {  // the server's answer to COMMIT: dropped with the link
-                    cut_ = true;
-                    break;
-                }
-                if (::write(client, buf, n) != n) break;
-            }
-        }
-        ::close(client);
-        ::close(server);
-    }
-
-    int listen_ = -1;
-    int port_ = 0;
-    std::thread thread_;
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> cut_{false};
-};
 
 class UnitOfWorkTest : public SqlTest {
   protected:
@@ -212,7 +131,7 @@ TEST_F(UnitOfWorkTest, AUnitRefusedEveryTimeGivesUpAndStoresNothing) {
 // The link breaks after the server committed but before the program heard it: the unit is
 // not run again (that would store it twice) and the clerk is told to check first.
 TEST_F(UnitOfWorkTest, AUnitWhoseCommitWasCutOffIsNeverRunAgain) {
-    CommitCutter cutter;
+    testsupport::CommitCutter cutter;
     data::resetConnections();
     const auto& srv = testsupport::TestServer::get();
     data::setCredentials(data::Family::Main, {cutter.server(), db().name(), srv.user, srv.password});
