@@ -277,9 +277,14 @@ void sortInvoiceItems(std::vector<InvoiceItem>& items) {
     items = std::move(sorted);
 }
 
-std::vector<InvoiceItem> collectInvoiceItems(tlv::RowId subId, const tlv::Date& today) {
-    std::string error;
-    return flatten(invoiceItems(subscriberScope(subId), today, &error));
+std::vector<InvoiceItem> collectInvoiceItems(tlv::RowId subId, const tlv::Date& today,
+                                             std::string* error) {
+    std::string failed;
+    std::vector<InvoiceItem> items = flatten(invoiceItems(subscriberScope(subId), today, &failed));
+    if (error) *error = failed;
+    // A part that could not be read makes the list short: nothing of it is given out.
+    if (!failed.empty()) items.clear();
+    return items;
 }
 
 std::optional<std::map<tlv::RowId, std::vector<InvoiceItem>>> collectTownItems(

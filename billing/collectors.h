@@ -46,7 +46,10 @@ std::string itemSortKey(const InvoiceItem& item);
 void sortInvoiceItems(std::vector<InvoiceItem>& items);
 
 // All of a subscriber's billable items, sorted: fee items (mode "A"), telephone, discounts.
-std::vector<InvoiceItem> collectInvoiceItems(tlv::RowId subId, const tlv::Date& today);
+// When a statement failed the list is empty and *error holds the server's message (an
+// invoice must never be made from a part of the items).
+std::vector<InvoiceItem> collectInvoiceItems(tlv::RowId subId, const tlv::Date& today,
+                                             std::string* error = nullptr);
 // collectInvoiceItems for every active subscriber of a town and billing cycle at once (the
 // batch run), in three statements for the whole town; keyed by subscriber id (a subscriber
 // with no item has no entry). nullopt when a statement failed (the server's message in

@@ -563,7 +563,18 @@ std::optional<SingleInvoice> UJSZAMLA(tlv::RowId subId, TaxpayerCache& taxpayers
                                       const TokenExchange& token) {
     SingleInvoice inv;
     const tlv::Date today = tlv::Date::today();
-    inv.items = collectInvoiceItems(subId, today);
+    std::string collectError;
+    inv.items = collectInvoiceItems(subId, today, &collectError);
+    if (!collectError.empty()) {
+        // A short list could be saved as the invoice: the screen does not open at all.
+        const std::string text =
+            "A számla tételeit nem sikerült beolvasni az adatbázisból, ezért most nem "
+            "készíthető számla ennek az ügyfélnek!\r\nA szerver üzenete: " +
+            collectError;
+        session::ESEMENYNAPLO("UjSzamla()", text, subId, "warning");
+        ui::error(text, "Hiba");
+        return std::nullopt;
+    }
     for (const InvoiceItem& it : inv.items)
         inv.collectedCharges.insert(inv.collectedCharges.end(), it.nfInvoiceIds.begin(),
                                     it.nfInvoiceIds.end());

@@ -671,6 +671,46 @@ TEST_F(InvoiceGeneration, SingleInvoiceRefusalsBeforeOpening) {
     EXPECT_EQ(names(inv->items), std::vector<std::string>{"Kábel TV alapcsomag 5080"});
 }
 
+// A collector statement that fails (here: its table renamed away) refuses the single-invoice
+// screen with the server's message, before any taxpayer query; never a shorter item list
+// that the clerk could save as the invoice.
+TEST_F(InvoiceGeneration, SingleInvoiceRefusedWhenAnItemCollectorFails) {
+    subscriber(1, ", adoszam", ", '44444444-2-22'");
+    rate(10, 3);  // the bundle and its two components: fee items and discounts
+    rate(10, 1);
+    rate(10, 2);
+    charge(1, "74555001", "1000");
+    int queries = 0;
+    TaxpayerCache cache([&](const std::string&) -> std::vector<std::string> {
+        ++queries;
+        return {"OK", "", "", "Adózó Kft."};
+    });
+    auto ok = [] { return true; };
+    std::optional<SingleInvoice> whole = UJSZAMLA(1, cache, ok);
+    ASSERT_TRUE(whole);
+    ASSERT_EQ(whole->items.size(), 5u);
+    const int asked = queries;
+
+    for (const char* table : {"rates", "nf_invoices", "akcios"}) {
+        SCOPED_TRACE(table);
+        notes.clear();
+        exec("DELETE FROM system_events");
+        exec(std::string("RENAME TABLE ") + table + " TO moved_away");
+        std::optional<SingleInvoice> inv = UJSZAMLA(1, cache, ok);
+        exec(std::string("RENAME TABLE moved_away TO ") + table);
+        EXPECT_FALSE(inv);
+        ASSERT_EQ(notes.messages().size(), 1u);
+        const std::string text = notes.messages()[0];
+        EXPECT_EQ(text.rfind("A számla tételeit nem sikerült beolvasni", 0), 0u) << text;
+        EXPECT_NE(text.find("doesn't exist"), std::string::npos) << text;  // the server's word
+        EXPECT_EQ(events(), std::vector<std::string>{"UjSzamla()|1|" + text});
+    }
+    EXPECT_EQ(queries, asked);
+    std::string error;
+    EXPECT_EQ(collectInvoiceItems(1, kToday, &error).size(), 5u);
+    EXPECT_EQ(error, "");
+}
+
 TEST_F(InvoiceGeneration, SingleInvoiceSaveRefusalsAndTheEditedLines) {
     subscriber(1);
     rate(10, 1);
