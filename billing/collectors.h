@@ -41,7 +41,9 @@ std::vector<InvoiceItem> KEDVEZMENYGYUJT(const std::vector<tlv::RowId>& location
 
 // The invoice's order: by location id as text, classification code and class (charged
 // "64.20…" items before the zero and discount ones, "64.20.31"/"64.20.32" by name, other
-// codes last); items with equal keys keep their collected order.
+// codes last); items with equal keys keep their collected order. Keys compare as the
+// database compares text (utf8mb4_hungarian_ci: "á" with "a", case ignored, "ö" after "o"),
+// with the characters' weights asked from the server once.
 std::string itemSortKey(const InvoiceItem& item);
 void sortInvoiceItems(std::vector<InvoiceItem>& items);
 

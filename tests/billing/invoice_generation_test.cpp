@@ -231,6 +231,82 @@ TEST_F(InvoiceGeneration, SortByLocationTextChargesBeforeDiscountsStable) {
     EXPECT_EQ(order, "d,f,c,e,Alfa,Zeta,b,a,");
 }
 
+// Items whose keys differ only in their names ("64.20.31" lines sort by name) come in the
+// order the database's own ORDER BY gives the same names (its collation, utf8mb4_hungarian_ci).
+TEST_F(InvoiceGeneration, ItemsSortAsTheDatabaseOrdersTheirNames) {
+    const std::vector<std::string> names = {"Zsuzsa csomag",
+                                            "Árvíztűrő",
+                                            "Arany",
+                                            "Alma",
+                                            "Csoki",
+                                            "Cukor",
+                                            "Czinege",
+                                            "Zoltán",
+                                            "Öröm",
+                                            "Ócska",
+                                            "Ostor",
+                                            "Őz",
+                                            "Üveg",
+                                            "Ugrál",
+                                            "Űr",
+                                            "Egér",
+                                            "Édes",
+                                            "Ezüst",
+                                            "csatorna",
+                                            "Csatorna 2",
+                                            "Csatorna 10",
+                                            "HBO",
+                                            "hbo go",
+                                            "Internet-100",
+                                            "Internet 100",
+                                            "Internet_100",
+                                            "Internet (100)",
+                                            "Internet{100}",
+                                            "Kábel-TV",
+                                            "Kábel TV",
+                                            "Kábeltv",
+                                            "1. csomag",
+                                            "Duo csomag {Kábel TV}",
+                                            "Íj",
+                                            "Ibolya",
+                                            "Lyuk",
+                                            "Ly",
+                                            "Lz",
+                                            "Dzsungel",
+                                            "Dz",
+                                            "Dzz",
+                                            "Nyúl",
+                                            "Nz",
+                                            "Sz",
+                                            "Sr",
+                                            "Tyúk",
+                                            "Tz",
+                                            "Gy",
+                                            "Gz"};
+    exec("DROP TEMPORARY TABLE IF EXISTS sort_names");
+    exec(
+        "CREATE TEMPORARY TABLE sort_names (id INT AUTO_INCREMENT PRIMARY KEY, "
+        "name VARCHAR(60)) DEFAULT CHARSET utf8mb4 COLLATE utf8mb4_hungarian_ci");
+    std::vector<InvoiceItem> items;
+    for (const std::string& n : names) {
+        exec(data::sqlf("INSERT INTO sort_names (name) VALUES (?)", n));
+        InvoiceItem it;
+        it.provlocation_id = 10;
+        it.itj = "64.20.31";
+        it.cikk = n;
+        items.push_back(it);
+    }
+    data::QueryResult r = data::SQL("SELECT name FROM sort_names ORDER BY name, id");
+    ASSERT_FALSE(r.NetErr()) << r.Error();
+    std::vector<std::string> want;
+    for (const auto& row : r.rows()) want.push_back(row.FieldGet(1).trimmed());
+    sortInvoiceItems(items);
+    std::vector<std::string> got;
+    for (const auto& it : items) got.push_back(it.cikk);
+    EXPECT_EQ(got, want);
+    exec("DROP TEMPORARY TABLE sort_names");
+}
+
 TEST_F(InvoiceGeneration, BatchRefusalsAreLoggedAndUseNoNumber) {
     subscriber(1);                                           // no fee item
     subscriber(2);
