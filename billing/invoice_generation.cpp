@@ -430,7 +430,7 @@ BatchRowOutcome invoiceBatchRow(tlv::RowId rowId, const BatchSettings& settings,
         data::QueryResult missing = data::SQL(data::sqlf(
             "SELECT bizszam, sub_id FROM invoiceheaders WHERE cities_for_invoices_id = ? AND "
             "finished = 1 AND storno <> 'F' AND szla_kezbesites = 'Email' AND email <> '' AND "
-            "NavInvoiceAppearance <> 'ELECTRONIC' ORDER BY bizszam",
+            "nyomtatva = 0 AND NavInvoiceAppearance <> 'ELECTRONIC' ORDER BY bizszam",
             rowId));
         for (const data::Row& m : missing.rows())
             writer.pdf(m.FieldGet("bizszam").trimmed(), m.FieldGet("sub_id").toInt());

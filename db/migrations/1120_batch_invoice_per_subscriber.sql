@@ -1,13 +1,14 @@
 -- A batch row invoices a subscriber once. The key covers the valid invoices of batch rows
 -- only (single invoices carry batch row 0 and may be many; a cancelled one no longer counts):
 -- a generated column gives the batch row of such an invoice and NULL for any other header,
--- and NULLs never collide.
+-- and NULLs never collide. The column is invisible: SELECT * and INSERT without a column list
+-- see the table as before.
 -- On a database that already holds a subscriber invoiced twice by one batch row the key can
 -- only be added once those are mended; then the migration stops naming them (at most 20
 -- shown) instead of the server's bare duplicate-key error.
 ALTER TABLE invoiceheaders ADD COLUMN IF NOT EXISTS batch_row_id INT
   AS (IF(cities_for_invoices_id <> 0 AND tipus = 'SZAMLA' AND storno <> 'F',
-         cities_for_invoices_id, NULL)) VIRTUAL;
+         cities_for_invoices_id, NULL)) VIRTUAL INVISIBLE;
 
 DELIMITER $$
 BEGIN NOT ATOMIC

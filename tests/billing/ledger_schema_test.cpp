@@ -71,6 +71,10 @@ TEST(LedgerMigration, SubscribersInvoicedTwiceByABatchRowAreNamedBeforeTheKeyIsA
         "INSERT INTO invoiceheaders (bizszam, cities_for_invoices_id, sub_id) VALUES (520, 3, 7)"));
     EXPECT_TRUE(db.conn().exec(
         "INSERT INTO invoiceheaders (bizszam, cities_for_invoices_id, sub_id) VALUES (521, 0, 7)"));
+    // The key's column is the table's own business: copies by SELECT * still go through.
+    EXPECT_TRUE(db.conn().exec("CREATE TABLE headers_copy LIKE invoiceheaders"));
+    EXPECT_TRUE(db.conn().exec("INSERT INTO headers_copy SELECT * FROM invoiceheaders"))
+        << db.conn().errorText();
 }
 
 class LedgerReferences : public testsupport::SessionTest {
