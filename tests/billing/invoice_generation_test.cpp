@@ -599,6 +599,39 @@ TEST_F(InvoiceGeneration, RunThatLostItsRowToATakeOverStopsAndInvoicesNobodyTwic
         EXPECT_EQ(e.find("Számla nem készült"), std::string::npos) << e;
 }
 
+// The claim is refreshed right before a wait that may be long: a run whose last refresh is
+// older than the stale time (a slow PDF step) is not taken over during its taxpayer query.
+TEST_F(InvoiceGeneration, ClaimRefreshedBeforeATaxpayerQueryKeepsTheRow) {
+    for (int id = 1; id <= 3; ++id) {
+        subscriber(id);
+        rate(id * 10, 1);
+    }
+    exec("UPDATE subs SET adoszam = '44444444-2-22' WHERE id = 1");
+    const tlv::RowId row = batchRow();
+    BatchSettings run = settings();
+    run.progress = [&](long, long done) {
+        if (done == 1)
+            exec("UPDATE cities_for_invoices SET claimed_at = NOW() - INTERVAL 11 MINUTE");
+    };
+    BatchRowOutcome other;
+    run.taxpayerQuery = [&](const std::string&) -> std::vector<std::string> {
+        tlv::S().CGEPNEV = "PENZTAR2";
+        TaxpayerCache theirs;
+        other = invoiceBatchRow(row, settings(), theirs);
+        tlv::S().CGEPNEV = "PENZTAR1";
+        return {"OK", "", "", "Adózó Kft."};
+    };
+    TaxpayerCache cache(run.taxpayerQuery);
+    BatchRowOutcome mine = invoiceBatchRow(row, run, cache);
+    EXPECT_NE(other.error.find("most kata@PENZTAR1 futtatja"), std::string::npos) << other.error;
+    EXPECT_EQ(other.issued, 0);
+    EXPECT_EQ(mine.error, "");
+    EXPECT_EQ(mine.issued, 3);
+    EXPECT_EQ(value("SELECT CONCAT_WS(',', status, count_invoices, claimed_by) "
+                    "FROM cities_for_invoices"),
+              "1,3,");
+}
+
 // A run that lost its row between preparing a unit and writing it: the unit checks the
 // claim as its first write and leaves everything out.
 TEST_F(InvoiceGeneration, UnitWritesOnlyWhileTheRowIsStillClaimedByTheRun) {
