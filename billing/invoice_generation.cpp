@@ -1,11 +1,11 @@
 #include "billing/invoice_generation.h"
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <set>
 
+#include "billing/cheque.h"
 #include "billing/pdf_archive.h"
 #include "common/codepage.h"
 #include "common/session.h"
@@ -314,7 +314,7 @@ class BatchWriter {
             data::SQL("ROLLBACK");
             std::string subs;
             for (const InvoiceDraft& d : drafts)
-                subs += (subs.empty() ? "" : ", ") + customerCodeText(d.header.sub_id);
+                subs += (subs.empty() ? "" : ", ") + customerCode(d.header.sub_id);
             stop("A(z) " + town_ +
                  " település számlázása megállt: megszakadt a kapcsolat az "
                  "adatbázis-szerverrel, miközben " +
@@ -338,12 +338,6 @@ class BatchWriter {
                            rowId_));
         }
         return Failed;
-    }
-
-    static std::string customerCodeText(tlv::RowId id) {
-        char buf[24];
-        std::snprintf(buf, sizeof buf, "ID%06lld", static_cast<long long>(id));
-        return buf;
     }
 
     tlv::RowId rowId_;
