@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 
+#include "common/codepage.h"
 #include "common/text.h"
 #include "data/sql.h"
 
@@ -266,20 +268,101 @@ std::string itemSortKey(const InvoiceItem& item) {
     return std::to_string(item.provlocation_id) + code + suffix;
 }
 
+namespace {
+
+// The database's text order (utf8mb4_hungarian_ci) in the program: each character's
+// collation weights, asked from the server once per character (WEIGHT_STRING) and kept for
+// the process. The collation has no contractions ("cs" is "c" then "s"), so a text's weights
+// are its characters' weights in a row.
+using Weights = std::vector<uint16_t>;
+
+std::unordered_map<char32_t, Weights>& knownWeights() {
+    static std::unordered_map<char32_t, Weights> known;
+    return known;
+}
+
+// Asks the server for the characters not known yet; false when it could not answer.
+bool learnWeights(const std::vector<std::u32string>& texts) {
+    auto& known = knownWeights();
+    std::vector<char32_t> missing;
+    for (const auto& t : texts)
+        for (char32_t c : t)
+            if (!known.count(c) && std::find(missing.begin(), missing.end(), c) == missing.end())
+                missing.push_back(c);
+    constexpr size_t kPerStatement = 100;
+    for (size_t from = 0; from < missing.size(); from += kPerStatement) {
+        const size_t to = std::min(missing.size(), from + kPerStatement);
+        data::Stmt s("SELECT ");
+        for (size_t i = from; i < to; ++i)
+            s.add(i == from ? "" : ", ")
+                .add("HEX(WEIGHT_STRING(CONVERT(? USING utf8mb4) COLLATE utf8mb4_hungarian_ci))",
+                     tlv::utf8Encode(std::u32string(1, missing[i])));
+        data::QueryResult r = data::SQL(s.statement());
+        if (r.NetErr() || r.LastRec() == 0) return false;
+        const data::Row row = r.GetRow(1);
+        for (size_t i = from; i < to; ++i) {
+            const std::string hex = row.FieldGet(static_cast<int>(i - from + 1)).trimmed();
+            Weights w;
+            for (size_t k = 0; k + 4 <= hex.size(); k += 4)
+                w.push_back(static_cast<uint16_t>(std::stoul(hex.substr(k, 4), nullptr, 16)));
+            known[missing[i]] = std::move(w);
+        }
+    }
+    return true;
+}
+
+Weights weightsOf(const std::u32string& text, bool learned) {
+    Weights out;
+    const auto& known = knownWeights();
+    for (char32_t c : text) {
+        auto it = learned ? known.find(c) : known.end();
+        if (it != known.end())
+            out.insert(out.end(), it->second.begin(), it->second.end());
+        else  // the server could not be asked: the character's code stands in
+            out.push_back(static_cast<uint16_t>(std::min<char32_t>(c, 0xFFFF)));
+    }
+    return out;
+}
+
+// Trailing blanks do not count (PAD SPACE): the shorter text goes on as if with blanks.
+bool weightsLess(const Weights& a, const Weights& b, uint16_t blank) {
+    const size_t n = std::max(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const uint16_t x = i < a.size() ? a[i] : blank, y = i < b.size() ? b[i] : blank;
+        if (x != y) return x < y;
+    }
+    return false;
+}
+
+}  // namespace
+
 void sortInvoiceItems(std::vector<InvoiceItem>& items) {
-    std::vector<std::pair<std::string, size_t>> keys;
-    for (size_t i = 0; i < items.size(); ++i) keys.emplace_back(itemSortKey(items[i]), i);
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::u32string> texts;
+    for (const InvoiceItem& it : items) texts.push_back(tlv::utf8Decode(itemSortKey(it)));
+    texts.push_back(U" ");  // the blank a shorter key goes on with
+    const bool learned = learnWeights(texts);
+    texts.pop_back();
+    const Weights blankWeights = weightsOf(U" ", learned);
+    const uint16_t blank = blankWeights.empty() ? 0x20 : blankWeights.front();
+    std::vector<std::pair<Weights, size_t>> keys;
+    for (size_t i = 0; i < items.size(); ++i) keys.emplace_back(weightsOf(texts[i], learned), i);
+    std::stable_sort(keys.begin(), keys.end(), [blank](const auto& a, const auto& b) {
+        return weightsLess(a.first, b.first, blank);
+    });
     std::vector<InvoiceItem> sorted;
     sorted.reserve(items.size());
     for (const auto& k : keys) sorted.push_back(std::move(items[k.second]));
     items = std::move(sorted);
 }
 
-std::vector<InvoiceItem> collectInvoiceItems(tlv::RowId subId, const tlv::Date& today) {
-    std::string error;
-    return flatten(invoiceItems(subscriberScope(subId), today, &error));
+std::vector<InvoiceItem> collectInvoiceItems(tlv::RowId subId, const tlv::Date& today,
+                                             std::string* error) {
+    std::string failed;
+    std::vector<InvoiceItem> items = flatten(invoiceItems(subscriberScope(subId), today, &failed));
+    if (error) *error = failed;
+    // A part that could not be read makes the list short: nothing of it is given out.
+    if (!failed.empty()) items.clear();
+    return items;
 }
 
 std::optional<std::map<tlv::RowId, std::vector<InvoiceItem>>> collectTownItems(

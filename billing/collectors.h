@@ -41,12 +41,17 @@ std::vector<InvoiceItem> KEDVEZMENYGYUJT(const std::vector<tlv::RowId>& location
 
 // The invoice's order: by location id as text, classification code and class (charged
 // "64.20…" items before the zero and discount ones, "64.20.31"/"64.20.32" by name, other
-// codes last); items with equal keys keep their collected order.
+// codes last); items with equal keys keep their collected order. Keys compare as the
+// database compares text (utf8mb4_hungarian_ci: "á" with "a", case ignored, "ö" after "o"),
+// with the characters' weights asked from the server once.
 std::string itemSortKey(const InvoiceItem& item);
 void sortInvoiceItems(std::vector<InvoiceItem>& items);
 
 // All of a subscriber's billable items, sorted: fee items (mode "A"), telephone, discounts.
-std::vector<InvoiceItem> collectInvoiceItems(tlv::RowId subId, const tlv::Date& today);
+// When a statement failed the list is empty and *error holds the server's message (an
+// invoice must never be made from a part of the items).
+std::vector<InvoiceItem> collectInvoiceItems(tlv::RowId subId, const tlv::Date& today,
+                                             std::string* error = nullptr);
 // collectInvoiceItems for every active subscriber of a town and billing cycle at once (the
 // batch run), in three statements for the whole town; keyed by subscriber id (a subscriber
 // with no item has no entry). nullopt when a statement failed (the server's message in

@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 
+#include "billing/cheque.h"
 #include "billing/pdf_archive.h"
 #include "common/codepage.h"
 #include "common/session.h"
@@ -135,8 +136,41 @@ void releaseBatchRow(tlv::RowId id) {
                          id, claimOwner()));
 }
 
-// The batch row's counters of the invoices of a unit, inside the unit; the claim is
-// refreshed with them.
+// The claim is this run's lease on the row: refreshed before and after every long wait
+// (a taxpayer query, a PDF) and with every unit. Once a run waited past the stale time
+// another workstation may have taken the row over; then this run must stop, not go on
+// invoicing beside it. True while the row is still ours (and open).
+bool refreshClaim(tlv::RowId id) {
+    const std::string me = claimOwner();
+    data::QueryResult u = data::SQL(data::sqlf(
+        "UPDATE cities_for_invoices SET claimed_at = NOW() WHERE id = ? AND claimed_by = ? "
+        "AND status = 0",
+        id, me));
+    if (u.NetErr()) return false;
+    if (u.affectedRows() == 1) return true;
+    // Refreshed twice within a second: nothing changed, so look.
+    data::QueryResult r = data::SQL(data::sqlf(
+        "SELECT COUNT(*) FROM cities_for_invoices WHERE id = ? AND claimed_by = ? AND status = 0",
+        id, me));
+    return !r.NetErr() && r.FieldGet(1).toInt() == 1;
+}
+
+std::string claimLostText(tlv::RowId id, const std::string& town) {
+    data::QueryResult r =
+        data::SQL(data::sqlf("SELECT claimed_by FROM cities_for_invoices WHERE id = ?", id));
+    const std::string owner = r.NetErr() ? "" : r.FieldGet(1).trimmed();
+    return "A(z) " + town + " település számlázása megállt: a futás túl sokáig várt, és " +
+           (owner.empty() ? std::string("közben egy másik munkahely") : owner) +
+           " átvette a település számlázását. Ez a munkahely ezért nem készít több számlát "
+           "ehhez a településhez; az eddig elkészültek megmaradtak. Ellenőrizze a település "
+           "állapotát, mielőtt újra elindítja!";
+}
+
+// The batch row's counters of the invoices of a unit, written first inside the unit: the
+// row must still be claimed by this run (one row changed), which also refreshes the claim
+// and holds the row until the unit ends, so a run taking over waits for it and then sees
+// its invoices. kClaimLost when the row is no longer ours.
+constexpr const char* kClaimLost = "\x01claim";
 std::string countOnBatchRow(tlv::RowId rowId, const std::vector<InvoiceDraft>& drafts) {
     std::map<std::string, int> byMode;
     for (const InvoiceDraft& d : drafts)
@@ -147,9 +181,10 @@ std::string countOnBatchRow(tlv::RowId rowId, const std::vector<InvoiceDraft>& d
           static_cast<int>(drafts.size()));
     for (const auto& [col, n] : byMode)
         s.add(", ").name(col).add(" = ").name(col).add(" + ?", n);
-    s.add(" WHERE id = ?", rowId);
+    s.add(" WHERE id = ? AND claimed_by = ? AND status = 0", rowId, claimOwner());
     data::QueryResult r = data::SQL(s.statement());
-    return r.NetErr() ? "A település számlaszámlálóinak növelése nem sikerült: " + r.Error() : "";
+    if (r.NetErr()) return "A település számlaszámlálóinak növelése nem sikerült: " + r.Error();
+    return r.affectedRows() == 1 ? "" : kClaimLost;
 }
 
 // Makes and archives the PDF of an e-mailed batch invoice; true when it was archived.
@@ -172,7 +207,8 @@ constexpr std::chrono::milliseconds kUnitPreparing{500};
 // The invoices of a batch row waiting for their unit, and how the row's run went so far.
 class BatchWriter {
   public:
-    BatchWriter(tlv::RowId rowId, BatchRowOutcome& out) : rowId_(rowId), out_(out) {}
+    BatchWriter(tlv::RowId rowId, std::string town, BatchRowOutcome& out)
+        : rowId_(rowId), town_(std::move(town)), out_(out) {}
 
     void add(InvoiceDraft d) {
         if (pending_.empty()) started_ = std::chrono::steady_clock::now();
@@ -187,58 +223,126 @@ class BatchWriter {
             flush();
     }
 
-    // Writes the waiting invoices as one unit; when that fails, one unit each, so only a
-    // faulty invoice is left out (and logged). Then the PDFs of the e-mailed ones.
+    // Writes the waiting invoices as one unit; when the server refuses it, one unit each, so
+    // only a faulty invoice is left out (and logged). A unit whose outcome is unknown or
+    // whose row is no longer ours stops the run instead: writing it again could invoice its
+    // subscribers twice. Then the PDFs of the e-mailed ones.
     void flush() {
-        if (pending_.empty()) return;
+        if (pending_.empty() || stopped()) return;
         std::vector<InvoiceDraft> written;
-        if (write(pending_)) {
-            written = std::move(pending_);
-        } else {
-            for (InvoiceDraft& d : pending_) {
-                std::vector<InvoiceDraft> one{std::move(d)};
-                if (write(one)) written.push_back(std::move(one.front()));
-            }
+        switch (write(pending_)) {
+            case Written:
+                written = std::move(pending_);
+                break;
+            case Stop:
+                break;
+            case Failed:
+                for (InvoiceDraft& d : pending_) {
+                    std::vector<InvoiceDraft> one{std::move(d)};
+                    const Result r = write(one);
+                    if (r == Written) written.push_back(std::move(one.front()));
+                    if (r == Stop) break;
+                }
+                break;
         }
+        pending_.clear();
         out_.issued += static_cast<int>(written.size());
-        int pdfs = 0;
         for (const InvoiceDraft& d : written) {
             const InvoiceHeader& h = d.header;
-            if (h.szla_kezbesites == "Email" && !h.email.empty() &&
-                makeBatchPdf(std::to_string(h.bizszam), h.sub_id))
-                ++pdfs;
+            if (h.szla_kezbesites == "Email" && !h.email.empty())
+                pdf(std::to_string(h.bizszam), h.sub_id);
         }
-        if (pdfs)
-            data::SQL(data::sqlf("UPDATE cities_for_invoices SET count_prn_email = "
-                                 "count_prn_email + ? WHERE id = ?",
-                                 pdfs, rowId_));
-        out_.pdfs += pdfs;
-        pending_.clear();
     }
 
+    // The PDF of an e-mailed invoice of this row. The claim is checked before (a run that
+    // lost the row leaves the PDFs to the one that took it over) and refreshed by it.
+    void pdf(const std::string& number, tlv::RowId subId) {
+        if (stopped()) return;
+        if (!refreshClaim(rowId_)) {
+            stop(claimLostText(rowId_, town_));
+            return;
+        }
+        if (!makeBatchPdf(number, subId)) return;
+        ++out_.pdfs;
+        data::SQL(data::sqlf(
+            "UPDATE cities_for_invoices SET count_prn_email = count_prn_email + 1 WHERE id = ?",
+            rowId_));
+    }
+
+    // Before and after a long wait: false (and the run stops) once the row is no longer ours.
+    bool holdClaim() {
+        if (stopped()) return false;
+        if (refreshClaim(rowId_)) return true;
+        stop(claimLostText(rowId_, town_));
+        return false;
+    }
+
+    bool stopped() const { return !out_.error.empty(); }
+
   private:
+    enum Result { Written, Failed, Stop };
+
+    void stop(const std::string& why) {
+        if (out_.error.empty()) out_.error = why;
+        session::ESEMENYNAPLO("Do_CreateInvoices", why, "", "error");
+    }
+
     // One unit: the drafts get their numbers on success; the failure is logged for a single
     // invoice (a unit of several is written again one by one).
-    bool write(std::vector<InvoiceDraft>& drafts) {
+    Result write(std::vector<InvoiceDraft>& drafts) {
         std::vector<InvoiceDraft> attempt;
+        bool claimLost = false;
         const std::string error = runLedgerUnit([&]() -> std::string {
             attempt = drafts;  // a unit run again starts from the same drafts
-            if (std::string e = insertInvoices(attempt); !e.empty()) return e;
-            return countOnBatchRow(rowId_, attempt);
+            claimLost = false;
+            if (std::string e = countOnBatchRow(rowId_, attempt); !e.empty()) {
+                claimLost = e == kClaimLost;
+                return e;
+            }
+            return insertInvoices(attempt);
         });
         if (error.empty()) {
             drafts = std::move(attempt);
-            return true;
+            return Written;
+        }
+        if (claimLost) {
+            stop(claimLostText(rowId_, town_));
+            return Stop;
+        }
+        if (error == data::kUnitUnknownOutcomeText) {
+            // The cut link still counts as an open transaction for the data layer; ending it
+            // lets the statements after this one reconnect (nothing is sent).
+            data::SQL("ROLLBACK");
+            std::string subs;
+            for (const InvoiceDraft& d : drafts)
+                subs += (subs.empty() ? "" : ", ") + customerCode(d.header.sub_id);
+            stop("A(z) " + town_ +
+                 " település számlázása megállt: megszakadt a kapcsolat az "
+                 "adatbázis-szerverrel, miközben " +
+                 std::to_string(drafts.size()) +
+                 " db számla mentése úton volt, és nem tudható, hogy elkészültek-e (ügyfelek: " +
+                 subs +
+                 "). Ellenőrizze ezeknek az ügyfeleknek a számláit! A település "
+                 "újraindításkor ott folytatódik, ahol abbamaradt: a már elkészült számlákat "
+                 "kihagyja.");
+            return Stop;
         }
         if (drafts.size() == 1) {
             session::ESEMENYNAPLO("Do_CreateInvoices", "Számla nem készült: " + error,
                                   drafts.front().header.sub_id, "error");
             ++out_.refused;
+            ++out_.writeFailures;
+            // Counted at once, so the batch screens show it even before the row is closed.
+            data::SQL(
+                data::sqlf("UPDATE cities_for_invoices SET count_invoice_errors = "
+                           "count_invoice_errors + 1 WHERE id = ?",
+                           rowId_));
         }
-        return false;
+        return Failed;
     }
 
     tlv::RowId rowId_;
+    std::string town_;
     BatchRowOutcome& out_;
     std::vector<InvoiceDraft> pending_;
     std::chrono::steady_clock::time_point started_;
@@ -315,9 +419,20 @@ BatchRowOutcome invoiceBatchRow(tlv::RowId rowId, const BatchSettings& settings,
         "Település: " + row->town + " (" + std::to_string(total) + ")";
     std::optional<ui::WaitWindow> wait;
     wait.emplace(waitText, ui::WaitWindow::Cancellable);
-    BatchWriter writer(rowId, out);
+    BatchWriter writer(rowId, row->town, out);
+    // An e-mailed invoice whose run ended between its unit and its PDF gets the PDF now.
+    if (!invoiced.empty()) {
+        data::QueryResult missing = data::SQL(data::sqlf(
+            "SELECT bizszam, sub_id FROM invoiceheaders WHERE cities_for_invoices_id = ? AND "
+            "finished = 1 AND storno <> 'F' AND szla_kezbesites = 'Email' AND email <> '' AND "
+            "nyomtatva = 0 AND NavInvoiceAppearance <> 'ELECTRONIC' ORDER BY bizszam",
+            rowId));
+        for (const data::Row& m : missing.rows())
+            writer.pdf(m.FieldGet("bizszam").trimmed(), m.FieldGet("sub_id").toInt());
+    }
     long position = 0;
     for (const data::Row& r : subs.rows()) {
+        if (writer.stopped()) break;
         ++position;
         if (wait->cancelled()) {
             out.stopped = true;
@@ -336,7 +451,13 @@ BatchRowOutcome invoiceBatchRow(tlv::RowId rowId, const BatchSettings& settings,
         std::vector<InvoiceItem> items;
         if (auto it = townItems->find(sub.id); it != townItems->end()) items = std::move(it->second);
         for (InvoiceItem& it : items) it.db = it.db * settings.months;
-        if (!batchChecks({sub.id, sub.tipus, sub.customer.adoszam}, items, taxpayers)) {
+        // A tax number may mean a taxpayer query, which can wait long: the claim is held
+        // across it.
+        const bool mayWait = !sub.customer.adoszam.empty();
+        if (mayWait && !writer.holdClaim()) break;
+        const bool ok = batchChecks({sub.id, sub.tipus, sub.customer.adoszam}, items, taxpayers);
+        if (mayWait && !writer.holdClaim()) break;
+        if (!ok) {
             ++out.refused;
             continue;
         }
@@ -354,18 +475,28 @@ BatchRowOutcome invoiceBatchRow(tlv::RowId rowId, const BatchSettings& settings,
     writer.flush();
     wait.reset();
 
+    if (writer.stopped()) {
+        // The row stays open; whatever stopped it was logged and goes to the clerk.
+        out.stopped = true;
+        releaseBatchRow(rowId);
+        return out;
+    }
     if (!out.stopped) {
+        // Errors: headers left unfinished, and the subscribers this run could not write (the
+        // closing run tried every subscriber not yet invoiced, so its count is the whole).
         data::QueryResult c = data::SQL(data::sqlf(
             "SELECT SUM(finished = 1) AS ok, SUM(finished = 0) AS bad FROM invoiceheaders "
             "WHERE cities_for_invoices_id = ?",
             rowId));
         data::QueryResult u = data::SQL(data::sqlf(
             "UPDATE cities_for_invoices SET status = 1, invoiceheader_count = ?, "
-            "count_invoice_errors = ? WHERE id = ?",
-            c.NetErr() ? 0 : c.FieldGet("ok").toInt(), c.NetErr() ? 0 : c.FieldGet("bad").toInt(),
-            rowId));
+            "count_invoice_errors = ? WHERE id = ? AND claimed_by = ? AND status = 0",
+            c.NetErr() ? 0 : c.FieldGet("ok").toInt(),
+            (c.NetErr() ? 0 : c.FieldGet("bad").toInt()) + out.writeFailures, rowId, claimOwner()));
         if (c.NetErr() || u.NetErr())
             out.error = "A település lezárása nem sikerült: " + (c.NetErr() ? c.Error() : u.Error());
+        else if (u.affectedRows() != 1)
+            out.error = claimLostText(rowId, row->town);
     }
     releaseBatchRow(rowId);
     return out;
@@ -426,7 +557,18 @@ std::optional<SingleInvoice> UJSZAMLA(tlv::RowId subId, TaxpayerCache& taxpayers
                                       const TokenExchange& token) {
     SingleInvoice inv;
     const tlv::Date today = tlv::Date::today();
-    inv.items = collectInvoiceItems(subId, today);
+    std::string collectError;
+    inv.items = collectInvoiceItems(subId, today, &collectError);
+    if (!collectError.empty()) {
+        // A short list could be saved as the invoice: the screen does not open at all.
+        const std::string text =
+            "A számla tételeit nem sikerült beolvasni az adatbázisból, ezért most nem "
+            "készíthető számla ennek az ügyfélnek!\r\nA szerver üzenete: " +
+            collectError;
+        session::ESEMENYNAPLO("UjSzamla()", text, subId, "warning");
+        ui::error(text, "Hiba");
+        return std::nullopt;
+    }
     for (const InvoiceItem& it : inv.items)
         inv.collectedCharges.insert(inv.collectedCharges.end(), it.nfInvoiceIds.begin(),
                                     it.nfInvoiceIds.end());

@@ -53,18 +53,26 @@ struct BatchRowOutcome {
     int subscribers = 0;  // selected for the row (those invoiced before included)
     int issued = 0;       // invoices made by this run
     int refused = 0;      // refused by the checks or failed to write (event log)
+    int writeFailures = 0;  // of those, the ones the server refused to write
     int resumed = 0;      // already invoiced by an earlier, interrupted run: skipped
     int pdfs = 0;         // PDF invoices archived
-    bool stopped = false; // the clerk pressed "Mégsem": the row stays open for a new run
-    std::string error;    // the row was not run (claimed elsewhere, already done, db error)
+    // The row stays open for a new run: the clerk pressed "Mégsem", or the run had to stop
+    // (then `error` says why: the outcome of a unit is unknown, or the row was taken over).
+    bool stopped = false;
+    std::string error;  // why the row was not run or stopped (claimed elsewhere, already
+                        // done, taken over, db error)
 };
 
 // Invoices one batch row (town, year, month, billing cycle): claims it, collects the town's
 // items, checks and issues each subscriber not yet invoiced by it (several to a unit; a unit
 // the server refuses is written again one invoice at a time, so only the faulty one is left
-// out and logged), makes the PDF of e-mailed invoices, and at the end counts the headers and
-// closes the row (status 1). Stoppable between two subscribers through the wait window's
-// "Mégsem" (those prepared before it are issued). Shows no dialog.
+// out, logged and counted as an error of the row), makes the PDF of e-mailed invoices (also
+// the ones an interrupted run left without), and at the end counts the headers and closes
+// the row (status 1). The claim is a lease: every unit writes only while the row is still
+// claimed by this run, and it is refreshed around long waits; a run that lost it, or whose
+// unit's outcome is unknown (the link broke during COMMIT), stops and leaves the row open.
+// Stoppable between two subscribers through the wait window's "Mégsem" (those prepared
+// before it are issued). Shows no dialog.
 BatchRowOutcome invoiceBatchRow(tlv::RowId rowId, const BatchSettings& settings,
                                 TaxpayerCache& taxpayers);
 

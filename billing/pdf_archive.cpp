@@ -1,6 +1,8 @@
 #include "billing/pdf_archive.h"
 
 #include <openssl/evp.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <system_error>
@@ -91,6 +93,51 @@ ArchiveResult archivePdf(const reports::Document& doc, const fs::path& file,
     return ArchiveResult::Written;
 }
 
+fs::path pdfCopyPath(const std::string& number, const tlv::Date& issueDate) {
+    return pdfSpoolDir(issueDate) / ("SZAMLA_" + tlv::trim(number) + "_MASOLAT.pdf");
+}
+
+namespace {
+
+// A file of the spool folder's own, beside its final place: a rename within one folder.
+fs::path temporaryBeside(const fs::path& file) {
+    return file.parent_path() / ("." + file.filename().string() + "." + tlv::randomHex(8) + ".tmp");
+}
+
+// An invoice already printed on paper: its PDF can only be a copy. The header and its
+// counters stay as they are; the copy is marked as one on the page and in its file name.
+PdfInvoiceResult makePdfCopy(const std::string& n, InvoiceSheet& sheet) {
+    PdfInvoiceResult res;
+    res.copy = true;
+    res.file = pdfCopyPath(n, sheet.lines.front().date);
+    for (auto& line : sheet.lines) line.printed = std::max(line.printed, 1) + 1;
+    reports::Document doc;
+    drawInvoice(doc, sheet);
+    std::error_code ec;
+    fs::create_directories(res.file.parent_path(), ec);
+    const fs::path tmp = temporaryBeside(res.file);
+    std::string error;
+    if (!reports::writePdf(doc, tmp, invoicePdfInfo(n), &error)) {
+        fs::remove(tmp, ec);
+        res.message = "Nem sikerült létrehozni a SZAMLA_" + n + " számla PDF másolatát! " + error;
+        return res;
+    }
+    // A copy may be made again: the newer one replaces the older.
+    fs::rename(tmp, res.file, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(tmp, ignored);
+        res.message =
+            "Nem sikerült létrehozni a SZAMLA_" + n + " számla PDF másolatát! " + ec.message();
+        return res;
+    }
+    res.hash = fileSha256(res.file);
+    res.ok = true;
+    return res;
+}
+
+}  // namespace
+
 PdfInvoiceResult makePdfInvoice(const std::string& number) {
     PdfInvoiceResult res;
     const std::string n = tlv::trim(number);
@@ -100,10 +147,17 @@ PdfInvoiceResult makePdfInvoice(const std::string& number) {
     req.number = n;
     req.counting = true;
     std::optional<InvoiceSheet> sheet = loadSheet(req);
-    if (!sheet) {
-        res.message = "A kért számlaszámot nem találom az adatbázisban!";
+    std::string headerError;
+    std::optional<InvoiceHeader> header = readInvoiceHeader(n, &headerError);
+    if (!sheet || !header) {
+        res.message = headerError.empty()
+                          ? "A kért számlaszámot nem találom az adatbázisban!"
+                          : "A számla fejlécét nem sikerült beolvasni: " + headerError;
         return res;
     }
+    if (header->nyomtatva > 0 && header->NavInvoiceAppearance != "ELECTRONIC")
+        return makePdfCopy(n, *sheet);
+
     res.file = pdfInvoicePath(n, sheet->lines.front().date);
     const std::string subId = std::to_string(sheet->lines.front().subId);
     const std::string exists = "A(z) " + n +
@@ -117,32 +171,50 @@ PdfInvoiceResult makePdfInvoice(const std::string& number) {
     for (auto& line : sheet->lines) ++line.printed;
     reports::Document doc;
     drawInvoice(doc, *sheet);
+
+    // Written under a temporary name and given its own only once the header says it is the
+    // electronic original: a failed update leaves no archive file behind, so a retry works.
+    std::error_code ec;
+    fs::create_directories(res.file.parent_path(), ec);
+    const fs::path tmp = temporaryBeside(res.file);
     std::string error;
-    switch (archivePdf(doc, res.file, n, &error)) {
-        case ArchiveResult::AlreadyExists:
-            session::ESEMENYNAPLO("PdfSzamla()", exists, subId, "error");
-            res.message = exists;
-            return res;
-        case ArchiveResult::Failed:
-            res.message = "Nem sikerült létrehozni a SZAMLA_" + n + ".pdf filet! " + error;
-            session::ESEMENYNAPLO("PdfSzamla()", res.message, subId, "error");
-            return res;
-        case ArchiveResult::Written:
-            break;
+    if (!reports::writePdf(doc, tmp, invoicePdfInfo(n), &error)) {
+        fs::remove(tmp, ec);
+        res.message = "Nem sikerült létrehozni a SZAMLA_" + n + ".pdf filet! " + error;
+        session::ESEMENYNAPLO("PdfSzamla()", res.message, subId, "error");
+        return res;
     }
-    res.hash = fileSha256(res.file);
+    res.hash = fileSha256(tmp);
+    bool madeElsewhere = false;
     std::string failed = runLedgerUnit([&]() -> std::string {
-        PrintCount counted = NYOMTATVA(n);
-        if (!counted.ok()) return counted.error;
+        madeElsewhere = false;
+        // Only a header not yet electronic: another workstation's PDF is never overruled.
         data::QueryResult r = data::SQL(
             data::sqlf("UPDATE invoiceheaders SET nyomtatva=1, NavInvoiceAppearance='ELECTRONIC', "
-                       "NavElectronicInvoiceHash=? WHERE bizszam=?",
+                       "NavElectronicInvoiceHash=? WHERE bizszam=? AND "
+                       "NavInvoiceAppearance <> 'ELECTRONIC'",
                        res.hash, std::atoll(n.c_str())));
-        return r.NetErr() ? "A számla fejlécét nem sikerült frissíteni: " + r.Error() : "";
+        if (r.NetErr()) return "A számla fejlécét nem sikerült frissíteni: " + r.Error();
+        if (r.affectedRows() != 1) {
+            madeElsewhere = true;
+            return exists;
+        }
+        PrintCount counted = NYOMTATVA(n);
+        return counted.ok() ? "" : counted.error;
     });
+    if (failed.empty()) {
+        // The link refuses an existing name, so a file put there meanwhile is never replaced.
+        fs::create_hard_link(tmp, res.file, ec);
+        if (ec) failed = "A SZAMLA_" + n + ".pdf file nem került a helyére: " + ec.message();
+    }
+    std::error_code ignored;
+    fs::remove(tmp, ignored);
     if (!failed.empty()) {
         res.message = failed;
-        session::ESEMENYNAPLO("PdfSzamla()", "SZAMLA_" + n + ".pdf: " + failed, subId, "error");
+        session::ESEMENYNAPLO("PdfSzamla()",
+                              madeElsewhere ? failed : "SZAMLA_" + n + ".pdf: " + failed, subId,
+                              "error");
+        res.hash.clear();
         return res;
     }
     res.ok = true;
@@ -175,9 +247,12 @@ struct HeaderFacts {
 
 HeaderFacts headerFacts(const std::string& number) {
     HeaderFacts h;
+    // The address is the subscriber's as it is now, not what the header copied (a single
+    // invoice copies none; an address may have changed since).
     data::QueryResult r = data::SQL(data::sqlf(
-        "SELECT sub_id, kelt, nev, nev1, email, NavElectronicInvoiceHash FROM invoiceheaders "
-        "WHERE bizszam=? ORDER BY id DESC LIMIT 1",
+        "SELECT h.sub_id, h.kelt, h.nev, h.nev1, IFNULL(subs.email, '') AS email, "
+        "h.NavElectronicInvoiceHash FROM invoiceheaders h LEFT JOIN subs ON subs.id = h.sub_id "
+        "WHERE h.bizszam=? ORDER BY h.id DESC LIMIT 1",
         std::atoll(number.c_str())));
     if (r.NetErr() || r.LastRec() == 0) return h;
     h.found = true;
@@ -213,6 +288,12 @@ void CREATEPDFINVOICE(const std::string& number) {
             ui::error("A számla HASH-ét nem sikerült eltárolni: " + r.Error());
             return;
         }
+    }
+    if (h.email.empty()) {
+        ui::info("Az ügyfélnek nincs e-mail címe, ezért a " + fileName +
+                 " file nem küldhető el. Vegye fel az e-mail címét az adatlapján, majd küldje "
+                 "újra!");
+        return;
     }
     const PdfSender& send = pdfInvoiceSender();
     if (!send) {

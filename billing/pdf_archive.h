@@ -28,17 +28,25 @@ enum class ArchiveResult { Written, AlreadyExists, Failed };
 ArchiveResult archivePdf(const reports::Document& doc, const fs::path& file,
                          const std::string& number, std::string* error = nullptr);
 
+// The PDF copy of an invoice printed on paper (SZAMLA_<number>_MASOLAT.pdf beside the
+// archive's files).
+fs::path pdfCopyPath(const std::string& number, const tlv::Date& issueDate);
+
 // What makePdfInvoice reports.
 struct PdfInvoiceResult {
     bool ok = false;
+    bool copy = false;  // a copy of a paper invoice, not the electronic original
     fs::path file;
     std::string hash;     // upper-case hex SHA-256 when ok
     std::string message;  // the clerk's text when not ok
 };
 // Makes the PDF of an issued invoice: the document drawn in PDF mode with counting on,
-// archived, and the header marked electronic with the file's digest and print counter 1.
-// An existing file stays as it is and is reported as an error event. Shows nothing: the
-// caller tells the clerk (`message`).
+// the header marked electronic with the file's digest and print counter 1, and only then
+// the file archived under its name (written under a temporary one before), so a failed
+// update leaves no file and can be retried. An existing file stays as it is and is reported
+// as an error event. An invoice already printed on paper stays a paper invoice: its PDF is a
+// copy (marked "eredetivel egyező másolat", `copy`), its header and counters untouched.
+// Shows nothing: the caller tells the clerk (`message`).
 PdfInvoiceResult makePdfInvoice(const std::string& number);
 
 // A PDF invoice registered with the e-mail dispatch server.
@@ -51,8 +59,9 @@ using PdfSender = std::function<bool(const PdfDispatch&)>;
 void setPdfInvoiceSender(PdfSender sender);
 const PdfSender& pdfInvoiceSender();
 
-// CREATEPDFINVOICE: re-sends the archived PDF of an invoice (asks first); the digest stored
-// with the header is sent, or the file's digest is computed and stored when there is none.
+// CREATEPDFINVOICE: re-sends the archived PDF of an invoice (asks first) to the subscriber's
+// e-mail address; the digest stored with the header is sent, or the file's digest is
+// computed and stored when there is none.
 void CREATEPDFINVOICE(const std::string& number);
 
 // The desk's view of a PDF invoice: the warning about PDF originals and, on yes, the file

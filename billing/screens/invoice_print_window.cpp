@@ -189,7 +189,12 @@ void SZAMLALISTA(QWidget* parent) {
                 withInvoice([](const std::string& n) { viewInvoice(n); }));
     w.addButton("PDF számla", "Gomb_PdfSzamla", withInvoice([&w](const std::string& n) {
                     PdfInvoiceResult res = makePdfInvoice(n);
-                    if (res.ok)
+                    if (res.ok && res.copy)
+                        ui::info(
+                            "A számlát már kinyomtatták papíron, ezért a PDF az eredetivel "
+                            "egyező másolata lett (a számla papír számla marad):\r\n" +
+                            res.file.string());
+                    else if (res.ok)
                         ui::info("A PDF számla elkészült:\r\n" + res.file.string() +
                                  "\r\nHASH: " + res.hash);
                     else

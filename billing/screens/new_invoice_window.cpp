@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdlib>
 
 #include "common/session.h"
@@ -163,6 +164,12 @@ void NewInvoiceWindow::refill(int selectRow) {
     std::vector<std::vector<std::string>> rows;
     for (const InvoiceItem& it : state_->items) rows.push_back(itemCells(it));
     grid_->model().setRows(std::move(rows));
+    // A classification code is short but must show whole, in whatever font the clerk's
+    // desktop uses: the column grows to its widest code (never below its laid-out width).
+    constexpr int kItjColumn = 6;
+    grid_->resizeColumnToContents(kItjColumn);
+    grid_->setColumnWidth(
+        kItjColumn, std::max(grid_->columnWidth(kItjColumn), itemGridColumns()[kItjColumn].width));
     if (selectRow >= 0 && selectRow < grid_->model().rowCount()) grid_->setCurrentCell(selectRow, 2);
     const ItemTotals t = itemTotals(state_->items);
     total_->setText(ui::q(grossTotalText(t)));

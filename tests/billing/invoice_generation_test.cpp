@@ -1,10 +1,12 @@
 // Invoice generation: the collectors (fee items, telephone charges, bundle discounts), the
 // invoice's order, the batch checks with their event texts, the batch run of a town (its
 // counters, the PDF of e-mailed invoices, a stopped run resumed, the row claimed by one
-// workstation) and the single invoice's refusals and save.
+// workstation, a unit whose outcome is unknown, a run that lost its row) and the single
+// invoice's refusals and save.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "billing/collectors.h"
 #include "billing/invoice_checks.h"
@@ -12,6 +14,7 @@
 #include "billing/pdf_archive.h"
 #include "common/session.h"
 #include "data/sql.h"
+#include "tests/support/link_relay.h"
 #include "tests/support/test_db.h"
 
 using namespace billing;
@@ -228,6 +231,82 @@ TEST_F(InvoiceGeneration, SortByLocationTextChargesBeforeDiscountsStable) {
     EXPECT_EQ(order, "d,f,c,e,Alfa,Zeta,b,a,");
 }
 
+// Items whose keys differ only in their names ("64.20.31" lines sort by name) come in the
+// order the database's own ORDER BY gives the same names (its collation, utf8mb4_hungarian_ci).
+TEST_F(InvoiceGeneration, ItemsSortAsTheDatabaseOrdersTheirNames) {
+    const std::vector<std::string> names = {"Zsuzsa csomag",
+                                            "Árvíztűrő",
+                                            "Arany",
+                                            "Alma",
+                                            "Csoki",
+                                            "Cukor",
+                                            "Czinege",
+                                            "Zoltán",
+                                            "Öröm",
+                                            "Ócska",
+                                            "Ostor",
+                                            "Őz",
+                                            "Üveg",
+                                            "Ugrál",
+                                            "Űr",
+                                            "Egér",
+                                            "Édes",
+                                            "Ezüst",
+                                            "csatorna",
+                                            "Csatorna 2",
+                                            "Csatorna 10",
+                                            "HBO",
+                                            "hbo go",
+                                            "Internet-100",
+                                            "Internet 100",
+                                            "Internet_100",
+                                            "Internet (100)",
+                                            "Internet{100}",
+                                            "Kábel-TV",
+                                            "Kábel TV",
+                                            "Kábeltv",
+                                            "1. csomag",
+                                            "Duo csomag {Kábel TV}",
+                                            "Íj",
+                                            "Ibolya",
+                                            "Lyuk",
+                                            "Ly",
+                                            "Lz",
+                                            "Dzsungel",
+                                            "Dz",
+                                            "Dzz",
+                                            "Nyúl",
+                                            "Nz",
+                                            "Sz",
+                                            "Sr",
+                                            "Tyúk",
+                                            "Tz",
+                                            "Gy",
+                                            "Gz"};
+    exec("DROP TEMPORARY TABLE IF EXISTS sort_names");
+    exec(
+        "CREATE TEMPORARY TABLE sort_names (id INT AUTO_INCREMENT PRIMARY KEY, "
+        "name VARCHAR(60)) DEFAULT CHARSET utf8mb4 COLLATE utf8mb4_hungarian_ci");
+    std::vector<InvoiceItem> items;
+    for (const std::string& n : names) {
+        exec(data::sqlf("INSERT INTO sort_names (name) VALUES (?)", n));
+        InvoiceItem it;
+        it.provlocation_id = 10;
+        it.itj = "64.20.31";
+        it.cikk = n;
+        items.push_back(it);
+    }
+    data::QueryResult r = data::SQL("SELECT name FROM sort_names ORDER BY name, id");
+    ASSERT_FALSE(r.NetErr()) << r.Error();
+    std::vector<std::string> want;
+    for (const auto& row : r.rows()) want.push_back(row.FieldGet(1).trimmed());
+    sortInvoiceItems(items);
+    std::vector<std::string> got;
+    for (const auto& it : items) got.push_back(it.cikk);
+    EXPECT_EQ(got, want);
+    exec("DROP TEMPORARY TABLE sort_names");
+}
+
 TEST_F(InvoiceGeneration, BatchRefusalsAreLoggedAndUseNoNumber) {
     subscriber(1);                                           // no fee item
     subscriber(2);
@@ -423,6 +502,228 @@ TEST_F(InvoiceGeneration, FaultyInvoiceInAUnitIsLeftOutAndTheOthersNumberedWitho
         << got[0];
 }
 
+// The link breaks right after the server committed a unit of three invoices: the run stops
+// and tells the clerk to look, instead of writing the unit again invoice by invoice; the
+// row stays open, and its next run finds the three invoiced and closes it.
+TEST_F(InvoiceGeneration, UnitWithUnknownOutcomeStopsTheRunAndIsNeverWrittenAgain) {
+    for (int id = 1; id <= 3; ++id) {
+        subscriber(id);
+        rate(id * 10, 1);
+    }
+    const tlv::RowId row = batchRow();
+    {
+        testsupport::CommitCutter cutter;
+        data::resetConnections();
+        const auto& srv = testsupport::TestServer::get();
+        data::setCredentials(data::Family::Main,
+                             {cutter.server(), db().name(), srv.user, srv.password});
+        ASSERT_TRUE(data::SQL_CONNECT() && data::SQL_DATABASE_CONNECT());
+        notes.answer(true);
+        BatchOutcome out = DO_CREATEINVOICES({row}, settings());
+        EXPECT_TRUE(cutter.cut());
+        EXPECT_TRUE(out.stopped);
+        ASSERT_EQ(out.rows.size(), 1u);
+        EXPECT_EQ(out.rows[0].issued, 0);
+        EXPECT_EQ(out.rows[0].refused, 0);
+        EXPECT_NE(out.rows[0].error.find("nem tudható, hogy elkészültek-e (ügyfelek: ID000001, "
+                                         "ID000002, ID000003)"),
+                  std::string::npos)
+            << out.rows[0].error;
+        // The clerk hears it in the closing message, after the run.
+        ASSERT_FALSE(notes.messages().empty());
+        EXPECT_NE(notes.messages().back().find(out.rows[0].error), std::string::npos);
+    }
+    data::resetConnections();
+    ASSERT_TRUE(testsupport::useAsMainConnection(db()));
+    EXPECT_EQ(value("SELECT GROUP_CONCAT(CONCAT(sub_id, ':', bizszam) ORDER BY sub_id) "
+                    "FROM invoiceheaders"),
+              "1:501,2:502,3:503");
+    EXPECT_EQ(value("SELECT CONCAT_WS(',', status, count_invoices, claimed_by) "
+                    "FROM cities_for_invoices"),
+              "0,3,");
+    for (const std::string& e : events())
+        EXPECT_EQ(e.find("Számla nem készült"), std::string::npos) << e;
+
+    TaxpayerCache cache;
+    BatchRowOutcome again = invoiceBatchRow(row, settings(), cache);
+    EXPECT_EQ(again.error, "");
+    EXPECT_EQ(again.issued, 0);
+    EXPECT_EQ(again.resumed, 3);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM invoiceheaders"), "3");
+    EXPECT_EQ(value("SELECT CONCAT_WS(',', status, count_invoices, invoiceheader_count, "
+                    "count_invoice_errors) FROM cities_for_invoices"),
+              "1,3,3,0");
+}
+
+// A run waits past the stale time inside a taxpayer query; another workstation takes the
+// row over and invoices the town. The first run must not go on invoicing beside it: it
+// stops on its next look at the claim and writes nothing more.
+TEST_F(InvoiceGeneration, RunThatLostItsRowToATakeOverStopsAndInvoicesNobodyTwice) {
+    for (int id = 1; id <= 6; ++id) {
+        subscriber(id);
+        rate(id * 10, 1);
+    }
+    exec("UPDATE subs SET adoszam = '44444444-2-22' WHERE id = 2");
+    const tlv::RowId row = batchRow();
+    BatchRowOutcome other;
+    bool waited = false;
+    TaxpayerQuery slow = [&](const std::string&) -> std::vector<std::string> {
+        if (!waited) {
+            waited = true;
+            // Eleven minutes pass in the query: the claim goes stale, and the other
+            // workstation's run takes the row over meanwhile.
+            exec("UPDATE cities_for_invoices SET claimed_at = NOW() - INTERVAL 11 MINUTE");
+            tlv::S().CGEPNEV = "PENZTAR2";
+            TaxpayerCache theirs(slow);
+            other = invoiceBatchRow(row, settings(slow), theirs);
+            tlv::S().CGEPNEV = "PENZTAR1";
+        }
+        return {"OK", "", "", "Adózó Kft."};
+    };
+    TaxpayerCache cache(slow);
+    BatchRowOutcome mine = invoiceBatchRow(row, settings(slow), cache);
+    ASSERT_TRUE(waited);
+    EXPECT_EQ(other.error, "");
+    EXPECT_EQ(other.issued, 6);
+    EXPECT_TRUE(mine.stopped);
+    EXPECT_NE(mine.error.find("átvette a település számlázását"), std::string::npos) << mine.error;
+    EXPECT_EQ(mine.issued, 0);
+    EXPECT_EQ(value("SELECT GROUP_CONCAT(n) FROM (SELECT COUNT(*) AS n FROM invoiceheaders "
+                    "GROUP BY sub_id) x"),
+              "1,1,1,1,1,1");
+    EXPECT_EQ(value("SELECT CONCAT_WS(',', status, count_invoices, invoiceheader_count, "
+                    "count_invoice_errors, claimed_by) FROM cities_for_invoices"),
+              "1,6,6,0,");
+    EXPECT_EQ(value("SELECT Ertek FROM rendszer WHERE Azonositonev = 'SzamlaSzam'"), "506");
+    for (const std::string& e : events())
+        EXPECT_EQ(e.find("Számla nem készült"), std::string::npos) << e;
+}
+
+// The claim is refreshed right before a wait that may be long: a run whose last refresh is
+// older than the stale time (a slow PDF step) is not taken over during its taxpayer query.
+TEST_F(InvoiceGeneration, ClaimRefreshedBeforeATaxpayerQueryKeepsTheRow) {
+    for (int id = 1; id <= 3; ++id) {
+        subscriber(id);
+        rate(id * 10, 1);
+    }
+    exec("UPDATE subs SET adoszam = '44444444-2-22' WHERE id = 1");
+    const tlv::RowId row = batchRow();
+    BatchSettings run = settings();
+    run.progress = [&](long, long done) {
+        if (done == 1)
+            exec("UPDATE cities_for_invoices SET claimed_at = NOW() - INTERVAL 11 MINUTE");
+    };
+    BatchRowOutcome other;
+    run.taxpayerQuery = [&](const std::string&) -> std::vector<std::string> {
+        tlv::S().CGEPNEV = "PENZTAR2";
+        TaxpayerCache theirs;
+        other = invoiceBatchRow(row, settings(), theirs);
+        tlv::S().CGEPNEV = "PENZTAR1";
+        return {"OK", "", "", "Adózó Kft."};
+    };
+    TaxpayerCache cache(run.taxpayerQuery);
+    BatchRowOutcome mine = invoiceBatchRow(row, run, cache);
+    EXPECT_NE(other.error.find("most kata@PENZTAR1 futtatja"), std::string::npos) << other.error;
+    EXPECT_EQ(other.issued, 0);
+    EXPECT_EQ(mine.error, "");
+    EXPECT_EQ(mine.issued, 3);
+    EXPECT_EQ(value("SELECT CONCAT_WS(',', status, count_invoices, claimed_by) "
+                    "FROM cities_for_invoices"),
+              "1,3,");
+}
+
+// A run that lost its row between preparing a unit and writing it: the unit checks the
+// claim as its first write and leaves everything out.
+TEST_F(InvoiceGeneration, UnitWritesOnlyWhileTheRowIsStillClaimedByTheRun) {
+    for (int id = 1; id <= 3; ++id) {
+        subscriber(id);
+        rate(id * 10, 1);
+    }
+    const tlv::RowId row = batchRow();
+    // Another workstation takes the row over while this run is on its second subscriber
+    // (the progress bar is drawn before each subscriber; its units are not written yet).
+    BatchSettings run = settings();
+    run.progress = [&](long, long done) {
+        if (done == 2) exec("UPDATE cities_for_invoices SET claimed_by = 'peter@PENZTAR2'");
+    };
+    TaxpayerCache cache;
+    BatchRowOutcome r = invoiceBatchRow(row, run, cache);
+    EXPECT_TRUE(r.stopped);
+    EXPECT_NE(r.error.find("peter@PENZTAR2 átvette"), std::string::npos) << r.error;
+    EXPECT_EQ(r.issued, 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM invoiceheaders"), "0");
+    EXPECT_EQ(value("SELECT CONCAT_WS(',', status, count_invoices, claimed_by) "
+                    "FROM cities_for_invoices"),
+              "0,0,peter@PENZTAR2");
+    EXPECT_EQ(value("SELECT Ertek FROM rendszer WHERE Azonositonev = 'SzamlaSzam'"), "500");
+}
+
+// An e-mailed invoice whose PDF was not made (the spool folder could not be written, the
+// run ended before the PDF) gets it when the row is run again.
+TEST_F(InvoiceGeneration, ResumedRowMakesTheMissingPdfOfAnEmailedInvoice) {
+    for (int id = 1; id <= 4; ++id) {
+        subscriber(id);
+        rate(id * 10, 1);
+    }
+    exec("UPDATE subs SET szla_kezbesites = 'Email', email = 'elso@example.hu' WHERE id = 1");
+    const tlv::RowId row = batchRow();
+    // A file where the month's folder should be: no PDF can be written.
+    const auto folder = pdfSpoolDir(kToday);
+    std::filesystem::create_directories(folder.parent_path());
+    { std::ofstream(folder) << "x"; }
+    notes.cancelWaitAt(3);  // "Mégsem" after two invoices
+    TaxpayerCache cache;
+    BatchRowOutcome first = invoiceBatchRow(row, settings(), cache);
+    EXPECT_TRUE(first.stopped);
+    EXPECT_EQ(first.issued, 2);
+    EXPECT_EQ(first.pdfs, 0);
+    EXPECT_EQ(value("SELECT CONCAT_WS(',', nyomtatva, NavInvoiceAppearance) FROM invoiceheaders "
+                    "WHERE sub_id = 1"),
+              "0,PAPER");
+
+    std::filesystem::remove(folder);
+    notes.cancelWaitAt(0);
+    BatchRowOutcome rest = invoiceBatchRow(row, settings(), cache);
+    EXPECT_EQ(rest.error, "");
+    EXPECT_EQ(rest.resumed, 2);
+    EXPECT_EQ(rest.issued, 2);
+    EXPECT_EQ(rest.pdfs, 1);
+    ASSERT_TRUE(std::filesystem::exists(pdfInvoicePath("501", kToday)));
+    EXPECT_EQ(value("SELECT CONCAT_WS(',', nyomtatva, NavInvoiceAppearance, "
+                    "NavElectronicInvoiceHash) FROM invoiceheaders WHERE sub_id = 1"),
+              "1,ELECTRONIC," + fileSha256(pdfInvoicePath("501", kToday)));
+    EXPECT_EQ(value("SELECT CONCAT_WS(',', status, count_inv_email, count_prn_email) "
+                    "FROM cities_for_invoices"),
+              "1,1,1");
+}
+
+// A subscriber whose invoice the server refused to write is an error of its row, shown on
+// the row at once; a later run that tries it again counts it once, not once per run.
+TEST_F(InvoiceGeneration, SubscriberLeftOutByAFailedWriteCountsAsAnErrorOfTheRow) {
+    for (int id = 1; id <= 4; ++id) {
+        subscriber(id);
+        rate(id * 10, 1);
+    }
+    exec("UPDATE rates SET comment = REPEAT('x', 300) WHERE provlocation_id = 20");
+    const tlv::RowId row = batchRow();
+    notes.cancelWaitAt(3);  // stopped after the faulty one was prepared
+    TaxpayerCache cache;
+    BatchRowOutcome first = invoiceBatchRow(row, settings(), cache);
+    EXPECT_TRUE(first.stopped);
+    EXPECT_EQ(first.issued, 1);
+    EXPECT_EQ(first.refused, 1);
+    EXPECT_EQ(value("SELECT CONCAT_WS(',', status, count_invoices, count_invoice_errors) "
+                    "FROM cities_for_invoices"),
+              "0,1,1");
+    notes.cancelWaitAt(0);
+    BatchRowOutcome rest = invoiceBatchRow(row, settings(), cache);
+    EXPECT_EQ(rest.issued, 2);
+    EXPECT_EQ(rest.refused, 1);
+    EXPECT_EQ(value("SELECT CONCAT_WS(',', status, count_invoices, invoiceheader_count, "
+                    "count_invoice_errors) FROM cities_for_invoices"),
+              "1,3,3,1");
+}
+
 TEST_F(InvoiceGeneration, SingleInvoiceRefusalsBeforeOpening) {
     subscriber(1, ", tipus", ", 'CÉG'");
     subscriber(2, ", adoszam", ", '12345676-2-17'");  // our own tax number
@@ -477,6 +778,46 @@ TEST_F(InvoiceGeneration, SingleInvoiceRefusalsBeforeOpening) {
     EXPECT_EQ(queries, 1);
     EXPECT_EQ(notes.messages(), std::vector<std::string>{kNoTokenText});
     EXPECT_EQ(names(inv->items), std::vector<std::string>{"Kábel TV alapcsomag 5080"});
+}
+
+// A collector statement that fails (here: its table renamed away) refuses the single-invoice
+// screen with the server's message, before any taxpayer query; never a shorter item list
+// that the clerk could save as the invoice.
+TEST_F(InvoiceGeneration, SingleInvoiceRefusedWhenAnItemCollectorFails) {
+    subscriber(1, ", adoszam", ", '44444444-2-22'");
+    rate(10, 3);  // the bundle and its two components: fee items and discounts
+    rate(10, 1);
+    rate(10, 2);
+    charge(1, "74555001", "1000");
+    int queries = 0;
+    TaxpayerCache cache([&](const std::string&) -> std::vector<std::string> {
+        ++queries;
+        return {"OK", "", "", "Adózó Kft."};
+    });
+    auto ok = [] { return true; };
+    std::optional<SingleInvoice> whole = UJSZAMLA(1, cache, ok);
+    ASSERT_TRUE(whole);
+    ASSERT_EQ(whole->items.size(), 5u);
+    const int asked = queries;
+
+    for (const char* table : {"rates", "nf_invoices", "akcios"}) {
+        SCOPED_TRACE(table);
+        notes.clear();
+        exec("DELETE FROM system_events");
+        exec(std::string("RENAME TABLE ") + table + " TO moved_away");
+        std::optional<SingleInvoice> inv = UJSZAMLA(1, cache, ok);
+        exec(std::string("RENAME TABLE moved_away TO ") + table);
+        EXPECT_FALSE(inv);
+        ASSERT_EQ(notes.messages().size(), 1u);
+        const std::string text = notes.messages()[0];
+        EXPECT_EQ(text.rfind("A számla tételeit nem sikerült beolvasni", 0), 0u) << text;
+        EXPECT_NE(text.find("doesn't exist"), std::string::npos) << text;  // the server's word
+        EXPECT_EQ(events(), std::vector<std::string>{"UjSzamla()|1|" + text});
+    }
+    EXPECT_EQ(queries, asked);
+    std::string error;
+    EXPECT_EQ(collectInvoiceItems(1, kToday, &error).size(), 5u);
+    EXPECT_EQ(error, "");
 }
 
 TEST_F(InvoiceGeneration, SingleInvoiceSaveRefusalsAndTheEditedLines) {

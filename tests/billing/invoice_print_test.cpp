@@ -256,6 +256,68 @@ TEST_F(InvoicePrintTest, PdfIsArchivedByIssueDateWithItsDigestAndNeverWrittenOve
     EXPECT_EQ(value("SELECT nyomtatva FROM invoiceheaders WHERE bizszam=" + n), "1");
 }
 
+// The desk's "PDF számla" on an invoice already printed on paper: a copy, marked as one,
+// beside the archive; the invoice stays a paper invoice with its print counters.
+TEST_F(InvoicePrintTest, PdfOfAPaperInvoiceIsACopyAndLeavesTheInvoiceOnPaper) {
+    const std::string n = issue();
+    ASSERT_TRUE(EGYSZLANYOM(request(n, OutputMode::Printer)));
+    ASSERT_TRUE(EGYSZLANYOM(request(n, OutputMode::Printer)));
+    auto state = [&] {
+        return value(
+            "SELECT CONCAT_WS(',', nyomtatva, NavInvoiceAppearance, "
+            "NavElectronicInvoiceHash, (SELECT GROUP_CONCAT(DISTINCT nyomtatva) FROM "
+            "invoices WHERE biz = '" +
+            n + "')) FROM invoiceheaders WHERE bizszam=" + n);
+    };
+    EXPECT_EQ(state(), "2,PAPER,,2");
+
+    PdfInvoiceResult r = makePdfInvoice(n);
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_TRUE(r.copy);
+    EXPECT_EQ(r.file, pdfCopyPath(n, {2024, 3, 5}));
+    EXPECT_EQ(r.file.filename(), "SZAMLA_" + n + "_MASOLAT.pdf");
+    EXPECT_FALSE(std::filesystem::exists(pdfInvoicePath(n, {2024, 3, 5})));
+    const std::string text = testsupport::pdfToText(r.file);
+    EXPECT_NE(text.find("eredetivel egyező másolat"), std::string::npos) << text;
+    EXPECT_EQ(text.find("eredeti példány"), std::string::npos);
+    EXPECT_EQ(state(), "2,PAPER,,2");
+    // Made again: a fresh copy, the invoice still untouched.
+    EXPECT_TRUE(makePdfInvoice(n).ok);
+    EXPECT_EQ(state(), "2,PAPER,,2");
+}
+
+// The header update fails after the document was drawn: no archive file is left behind
+// (nor a temporary one), so the retry makes the PDF as the first try should have.
+TEST_F(InvoicePrintTest, FailedHeaderUpdateLeavesNoPdfAndTheRetryMakesIt) {
+    const std::string n = issue();
+    exec(
+        "CREATE TRIGGER header_refuse BEFORE UPDATE ON invoiceheaders FOR EACH ROW "
+        "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'a fejléc most nem írható'");
+    PdfInvoiceResult failed = makePdfInvoice(n);
+    exec("DROP TRIGGER header_refuse");
+    EXPECT_FALSE(failed.ok);
+    EXPECT_NE(failed.message.find("a fejléc most nem írható"), std::string::npos) << failed.message;
+    const auto file = pdfInvoicePath(n, {2024, 3, 5});
+    EXPECT_FALSE(std::filesystem::exists(file));
+    for (const auto& e : std::filesystem::directory_iterator(file.parent_path()))
+        ADD_FAILURE() << "left behind: " << e.path();
+    EXPECT_EQ(value("SELECT CONCAT_WS(',', nyomtatva, NavInvoiceAppearance) FROM invoiceheaders "
+                    "WHERE bizszam=" +
+                    n),
+              "0,PAPER");
+    EXPECT_EQ(value("SELECT MAX(nyomtatva) FROM invoices WHERE biz='" + n + "'"), "0");
+
+    PdfInvoiceResult retry = makePdfInvoice(n);
+    ASSERT_TRUE(retry.ok) << retry.message;
+    EXPECT_FALSE(retry.copy);
+    EXPECT_EQ(retry.hash, fileSha256(file));
+    EXPECT_EQ(value("SELECT CONCAT_WS(',', nyomtatva, NavInvoiceAppearance, "
+                    "NavElectronicInvoiceHash) FROM invoiceheaders WHERE bizszam=" +
+                    n),
+              "1,ELECTRONIC," + retry.hash);
+    EXPECT_NE(testsupport::pdfToText(file).find("eredeti példány"), std::string::npos);
+}
+
 TEST_F(InvoicePrintTest, BankAccountOfTheInvoiceNumber) {
     // Without the switch settings every invoice prints the company's account.
     EXPECT_EQ(invoiceBankAccount("5"), "11746005-20012345-00000000");
@@ -289,10 +351,12 @@ TEST_F(InvoicePrintTest, ResendStoresAMissingDigestAndHandsTheFileToTheSender) {
     ASSERT_TRUE(makePdfInvoice(n).ok);
     const std::string hash =
         value("SELECT NavElectronicInvoiceHash FROM invoiceheaders WHERE bizszam=" + n);
+    // The header's copy of the address is old: the subscriber's own is the one to use.
     exec(
-        "UPDATE invoiceheaders SET NavElectronicInvoiceHash='', email='eva@example.hu' "
+        "UPDATE invoiceheaders SET NavElectronicInvoiceHash='', email='regi@example.hu' "
         "WHERE bizszam=" +
         n);
+    exec("UPDATE subs SET email = 'eva@example.hu' WHERE id = 4711");
 
     std::vector<PdfDispatch> sent;
     setPdfInvoiceSender([&sent](const PdfDispatch& d) {
@@ -311,6 +375,19 @@ TEST_F(InvoicePrintTest, ResendStoresAMissingDigestAndHandsTheFileToTheSender) {
     EXPECT_EQ(sent[0].kind, "2");
     EXPECT_EQ(value("SELECT NavElectronicInvoiceHash FROM invoiceheaders WHERE bizszam=" + n),
               hash);
+
+    // A subscriber without an address: the clerk is told, nothing is registered.
+    exec("UPDATE subs SET email = '' WHERE id = 4711");
+    setPdfInvoiceSender([&sent](const PdfDispatch& d) {
+        sent.push_back(d);
+        return true;
+    });
+    notes.answer(true);
+    CREATEPDFINVOICE(n);
+    setPdfInvoiceSender(nullptr);
+    EXPECT_EQ(sent.size(), 1u);
+    EXPECT_EQ(notes.messages().back().rfind("Az ügyfélnek nincs e-mail címe", 0), 0u)
+        << notes.messages().back();
 
     // Viewing a PDF invoice warns first and opens the archived file on yes.
     notes.answer(true);

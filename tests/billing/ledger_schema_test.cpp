@@ -38,6 +38,45 @@ TEST(LedgerMigration, SharedInvoiceNumbersAreNamedBeforeTheIndexIsAdded) {
     EXPECT_FALSE(db.conn().exec("INSERT INTO invoiceheaders (bizszam) VALUES (43)"));
 }
 
+// A database where one batch row invoiced a subscriber twice: the migration names the pairs
+// and their numbers and stops; single invoices (batch row 0) and a cancelled second invoice
+// are no duplicates. Once mended, a batch row cannot invoice a subscriber twice.
+TEST(LedgerMigration, SubscribersInvoicedTwiceByABatchRowAreNamedBeforeTheKeyIsAdded) {
+    testsupport::TestDatabase db(false);
+    ASSERT_TRUE(db.ok()) << db.error();
+    std::vector<data::SqlFile> before, all = data::builtinMigrations();
+    for (const auto& f : all)
+        if (f.number < 1120) before.push_back(f);
+    ASSERT_TRUE(data::migrate(db.conn(), before).ok);
+    ASSERT_TRUE(db.conn().exec(
+        "INSERT INTO invoiceheaders (bizszam, cities_for_invoices_id, sub_id, storno) VALUES "
+        "(501, 3, 7, ' '), (502, 3, 7, ' '), (503, 0, 7, ' '), (504, 0, 7, ' '), "
+        "(505, 4, 7, ' '), (506, 3, 8, ' '), (507, 4, 8, ' '), (508, 4, 8, 'F'), "
+        "(509, 5, 12, ' '), (510, 5, 12, ' '), (511, 5, 12, ' ')"));
+
+    data::MigrationResult r = data::migrate(db.conn(), all);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.failedFile, "1120_batch_invoice_per_subscriber.sql");
+    EXPECT_EQ(r.error,
+              "Egy csoportos számlázási sor több számlát készített ugyanannak az előfizetőnek "
+              "(2 eset; sor / ügyfél: számlák): #3 / ID000007: 501, 502; #5 / ID000012: 509, "
+              "510, 511. Sztornózza a fölös számlákat, majd futtassa újra: tlv-db migrate");
+
+    ASSERT_TRUE(
+        db.conn().exec("UPDATE invoiceheaders SET storno = 'F' WHERE bizszam IN (502, "
+                       "510, 511)"));
+    r = data::migrate(db.conn(), all);
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_FALSE(db.conn().exec(
+        "INSERT INTO invoiceheaders (bizszam, cities_for_invoices_id, sub_id) VALUES (520, 3, 7)"));
+    EXPECT_TRUE(db.conn().exec(
+        "INSERT INTO invoiceheaders (bizszam, cities_for_invoices_id, sub_id) VALUES (521, 0, 7)"));
+    // The key's column is the table's own business: copies by SELECT * still go through.
+    EXPECT_TRUE(db.conn().exec("CREATE TABLE headers_copy LIKE invoiceheaders"));
+    EXPECT_TRUE(db.conn().exec("INSERT INTO headers_copy SELECT * FROM invoiceheaders"))
+        << db.conn().errorText();
+}
+
 class LedgerReferences : public testsupport::SessionTest {
   protected:
     LedgerReferences()

@@ -1,11 +1,15 @@
 // UjSzla on the demo data: the items of a telephone subscriber with last months' charges,
-// the save button held back until the confirmation box is ticked, the in-place edits and the
+// the "Itj" column wide enough for its codes, the save button held back until the
+// confirmation box is ticked, the in-place edits and the
 // totals, a deleted line, and the invoice saved as edited.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <cstdlib>
 
 #include "billing/screens/new_invoice_window.h"
@@ -37,6 +41,15 @@ TEST_F(NewInvoiceWindowTest, TelephoneSubscriberInvoicedAsEdited) {
     TaxpayerCache cache;
     std::optional<SingleInvoice> inv = UJSZAMLA(2, cache, [] { return true; });
     ASSERT_TRUE(inv);
+    // The clerk's desktop shows text larger than the program was laid out for.
+    const QFont appFont = QApplication::font();
+    QFont larger = appFont;
+    larger.setPointSize(appFont.pointSize() + 3);
+    QApplication::setFont(larger);
+    struct FontBack {
+        QFont f;
+        ~FontBack() { QApplication::setFont(f); }
+    } back{appFont};
     NewInvoiceWindow w(*inv, nullptr, [] { return true; });
     const ui::GridModel& m = w.grid()->model();
     ASSERT_GE(m.rowCount(), 2);
@@ -50,6 +63,17 @@ TEST_F(NewInvoiceWindowTest, TelephoneSubscriberInvoicedAsEdited) {
         w.show();
         w.grab().save(shot);
     }
+
+    // Every code shows whole in the "Itj" column: its text and the cell's margins each side.
+    constexpr int kItj = 6;
+    ASSERT_EQ(itemGridColumns()[kItj].title, "Itj");
+    const QFontMetrics fm(w.grid()->font());
+    const int margins = 2 * (w.grid()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+    EXPECT_GE(w.grid()->columnWidth(kItj), itemGridColumns()[kItj].width);
+    for (int r = 0; r < m.rowCount(); ++r)
+        EXPECT_GE(w.grid()->columnWidth(kItj),
+                  fm.horizontalAdvance(QString::fromStdString(m.cell(r, kItj))) + margins)
+            << m.cell(r, kItj);
 
     EXPECT_FALSE(w.saveButton()->isEnabled());
     w.confirmBox()->setChecked(true);

@@ -6,7 +6,7 @@
 
 #include "data/migrations.h"
 #include "tests/campaigns/recipe_fixtures.h"
-#include "tests/subscribers/commit_cutter.h"
+#include "tests/support/link_relay.h"
 
 using campaigns::RecipeLine;
 using fixtures::RecipeTest;
@@ -167,7 +167,7 @@ TEST_F(RecipeTest, TheDemoDataGivesThreeBundlesWithDiscountRecipesAndACampaign) 
 // the clerk is told to look first, not that the old recipe stayed.
 TEST_F(RecipeTest, ASaveWhoseCommitWasCutOffSaysSo) {
     storeRecipe(bundle, {A, B});
-    subtest::CommitCutter cutter;
+    testsupport::CommitCutter cutter;
     ASSERT_TRUE(cutter.connectMain(db().name()));
     EXPECT_FALSE(campaigns::saveRecipe(bundle, {line(C)}));
     EXPECT_TRUE(cutter.cut());

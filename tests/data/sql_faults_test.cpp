@@ -8,7 +8,7 @@
 
 #include "common/logs.h"
 #include "common/workdir.h"
-#include "tests/data/link_relay.h"
+#include "tests/support/link_relay.h"
 #include "tests/data/sql_fixture.h"
 
 using namespace std::chrono_literals;

@@ -3,8 +3,8 @@
 // the clerk and stores nothing.
 #include <gtest/gtest.h>
 
-#include "tests/data/link_relay.h"
 #include "tests/data/sql_fixture.h"
+#include "tests/support/link_relay.h"
 
 namespace {
 
@@ -132,7 +132,7 @@ TEST_F(UnitOfWorkTest, AUnitRefusedEveryTimeGivesUpAndStoresNothing) {
 // The link breaks after the server committed but before the program heard it: the unit is
 // not run again (that would store it twice) and the clerk is told to check first.
 TEST_F(UnitOfWorkTest, AUnitWhoseCommitWasCutOffIsNeverRunAgain) {
-    testsupport::LinkRelay cutter(testsupport::LinkRelay::Mode::CutAfterCommit);
+    testsupport::CommitCutter cutter;
     data::resetConnections();
     const auto& srv = testsupport::TestServer::get();
     data::setCredentials(data::Family::Main,

@@ -12,7 +12,7 @@
 #include "registers/screens/register_screens.h"
 #include "registers/screens/register_window.h"
 #include "tests/registers/registers_fixtures.h"
-#include "tests/subscribers/commit_cutter.h"
+#include "tests/support/link_relay.h"
 #include "ui/field_editor_window.h"
 #include "ui/grid_widget.h"
 #include "ui/qt_helpers.h"
@@ -402,7 +402,7 @@ TEST_F(Registers, TwoClerksSavingTheSameNumberAtOnceStoreOneRow) {
 // The link breaks after the server stored the range but before the program heard it: the
 // clerk is told to look first, never that nothing was stored.
 TEST_F(Registers, ARangeWhoseCommitWasCutOffSaysSo) {
-    subtest::CommitCutter cutter;
+    testsupport::CommitCutter cutter;
     ASSERT_TRUE(cutter.connectMain(db().name()));
     EXPECT_EQ(registers::insertPhoneRange("3000", "3003"), -1);
     EXPECT_TRUE(cutter.cut());

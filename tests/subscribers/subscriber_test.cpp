@@ -14,7 +14,7 @@
 #include "subscribers/desk.h"
 #include "subscribers/locations.h"
 #include "taxauthority/nav_session.h"
-#include "tests/subscribers/commit_cutter.h"
+#include "tests/support/link_relay.h"
 #include "tests/taxauthority/nav_fixtures.h"
 
 namespace {
@@ -575,7 +575,7 @@ TEST_F(SubscriberTest, TaxCheckFailureGoesToTheRunLog) {
 // follow-up runs (folder, location editor), and the editor refuses a second save that
 // would store a second subscriber.
 TEST_F(SubscriberTest, ASaveWhoseCommitWasCutOffIsNeverSavedAgain) {
-    subtest::CommitCutter cutter;
+    testsupport::CommitCutter cutter;
     ASSERT_TRUE(cutter.connectMain(db().name()));
     SubscriberForm f = person();
     EditorState st = editorStateFor(f);

@@ -19,7 +19,7 @@
 #include "subscribers/screens/location_window.h"
 #include "subscribers/screens/subscriber_window.h"
 #include "subscribers/subscriber.h"
-#include "tests/subscribers/commit_cutter.h"
+#include "tests/support/link_relay.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/test_db.h"
 #include "ui/grid_widget.h"
@@ -233,7 +233,7 @@ TEST_F(SubscriberWindowTest, UnknownOutcomeTurnsSavingOff) {
     form->tipus = "MAGÁNSZEMÉLY";
     form->adoszam = form->groupMemberTaxNumber = form->communityVatNumber = "";
     SubscriberWindow w("UJ", *form);
-    subtest::CommitCutter cutter;
+    testsupport::CommitCutter cutter;
     ASSERT_TRUE(cutter.connectMain(db().name()));
     w.onSave();
     EXPECT_TRUE(cutter.cut());

@@ -1,7 +1,9 @@
 #pragma once
-// A loopback relay to the test server for one link, which can misbehave the way a network
-// or a cluster node does: cut the link right after the server answered a COMMIT, refuse a
-// COMMIT the way a cluster's certification does, or stop passing anything at all.
+// A loopback relay to the test server, which can misbehave on its first link the way a
+// network or a cluster node does: cut the link right after the server answered a COMMIT,
+// refuse a COMMIT the way a cluster's certification does, or stop passing anything at all.
+// Links made after the first one (the program reconnecting) pass untouched, unless the
+// relay froze: then they are accepted by the kernel and never greeted.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -13,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "data/sql.h"
 #include "tests/support/test_db.h"
 
 namespace testsupport {
@@ -47,6 +50,13 @@ class LinkRelay {
     LinkRelay& operator=(const LinkRelay&) = delete;
     std::string server() const { return "127.0.0.1:" + std::to_string(port_); }
     bool cut() const { return cut_; }
+    // Points the program's main connection through the relay at `database`.
+    bool connectMain(const std::string& database) const {
+        data::resetConnections();
+        const auto& srv = TestServer::get();
+        data::setCredentials(data::Family::Main, {server(), database, srv.user, srv.password});
+        return data::SQL_CONNECT() && data::SQL_DATABASE_CONNECT();
+    }
     int refused() const { return refused_; }
     // From now on nothing passes either way; the link stays open (a hung server). Later
     // connects are accepted by the kernel and never greeted.
@@ -77,10 +87,16 @@ class LinkRelay {
     }
 
     void relay() {
-        pollfd p{listen_, POLLIN, 0};
-        while (!stop_ && ::poll(&p, 1, 50) == 0) {
+        for (bool first = true; !stop_ && !frozen_; first = false) {
+            pollfd p{listen_, POLLIN, 0};
+            while (!stop_ && ::poll(&p, 1, 50) == 0) {
+            }
+            if (stop_) return;
+            link(first ? mode_ : Mode::Pass);
         }
-        if (stop_) return;
+    }
+
+    void link(Mode mode) {
         int client = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
         const std::string srv = TestServer::get().server;
         sockaddr_in a{};
@@ -104,11 +120,11 @@ class LinkRelay {
             if (fds[0].revents) {
                 ssize_t n = ::read(client, buf, sizeof buf);
                 if (n <= 0) break;
-                if (mode_ == Mode::HangAtFirstQuery && n > 4 && buf[3] == 0 && buf[4] == 0x03) {
+                if (mode == Mode::HangAtFirstQuery && n > 4 && buf[3] == 0 && buf[4] == 0x03) {
                     frozen_ = true;
                     continue;
                 }
-                if (mode_ == Mode::RefuseCommit && refused_ == 0 && isQuery(buf, n, "COMMIT")) {
+                if (mode == Mode::RefuseCommit && refused_ == 0 && isQuery(buf, n, "COMMIT")) {
                     // What a cluster node does when certification fails: the transaction
                     // is rolled back and the COMMIT answered with an error.
                     ++refused_;
@@ -131,7 +147,7 @@ class LinkRelay {
                         break;
                     continue;
                 }
-                if (mode_ == Mode::CutAfterCommit && commitSent) {
+                if (mode == Mode::CutAfterCommit && commitSent) {
                     cut_ = true;  // the server's answer to COMMIT: dropped with the link
                     break;
                 }
@@ -151,6 +167,11 @@ class LinkRelay {
     std::atomic<bool> frozen_{false};
     std::atomic<bool> cut_{false};
     std::atomic<int> refused_{0};
+};
+
+// The relay most tests want: the first link is cut right after the server answered its COMMIT.
+struct CommitCutter : LinkRelay {
+    CommitCutter() : LinkRelay(Mode::CutAfterCommit) {}
 };
 
 }  // namespace testsupport
