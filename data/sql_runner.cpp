@@ -615,7 +615,10 @@ QueryResult runStatement(Family f, std::string_view statement) {
             // No reconnect and re-run inside a transaction: the unit fails as a whole.
             if (lost) {
                 st.conn.close();
-                st.brokenTxn = true;
+                // A COMMIT lost on its way ended the transaction either way (stored, or
+                // rolled back with the session): nothing of it is left to refuse, and the
+                // clerk told to look first must be able to read.
+                st.brokenTxn = word != "COMMIT";
                 if (sent && word == "COMMIT") {
                     tlv::SQLLOG(std::string(names(f).run) + " - ismeretlen kimenetelű COMMIT (" +
                                     r.Error() + ")",

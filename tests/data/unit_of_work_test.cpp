@@ -148,6 +148,13 @@ TEST_F(UnitOfWorkTest, AUnitWhoseCommitWasCutOffIsNeverRunAgain) {
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(sleeps.empty());
     EXPECT_EQ(side.scalar("SELECT COUNT(*) FROM booked"), "1");  // it was stored, once
+    // The clerk is told to look first: the next reads run on a new link, and so does the
+    // next unit.
+    EXPECT_FALSE(data::inTransaction());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM booked"), 1);
+    EXPECT_EQ(data::runUnit([] { return data::SQL("INSERT INTO booked (v) VALUES (8)").Error(); }),
+              "");
+    EXPECT_EQ(side.scalar("SELECT COUNT(*) FROM booked"), "2");
 }
 
 // The server refuses a COMMIT (a cluster's certification failure, or any other error): the
