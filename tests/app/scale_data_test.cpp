@@ -59,11 +59,21 @@ protected:
         EXPECT_TRUE(v.has_value()) << sql << ": " << a.errorText();
         return v ? std::stoll(*v) : -1;
     }
+    // A sum of each table's stored values. CHECKSUM TABLE is no use here: on a table with a
+    // generated column (the headers' batch key) it gives different sums for equal rows.
     static std::map<std::string, std::string> checksums(data::Connection& c) {
         std::map<std::string, std::string> out;
         for (const std::string& t : scale::filledTables()) {
-            auto r = c.query("CHECKSUM TABLE " + t);
-            out[t] = r && !r->rows.empty() ? r->rows[0][1].value_or("NULL") : "?";
+            auto cols = c.query(
+                "SELECT GROUP_CONCAT(CONCAT('IFNULL(`', COLUMN_NAME, '`, 0x00)') ORDER BY "
+                "ORDINAL_POSITION SEPARATOR ', ') FROM information_schema.COLUMNS WHERE "
+                "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = " +
+                c.quote(t) + " AND EXTRA NOT LIKE '%GENERATED%'");
+            const std::string list =
+                cols && !cols->rows.empty() ? cols->rows[0][0].value_or("") : "";
+            auto r = c.query("SELECT CONCAT(COUNT(*), '/', BIT_XOR(CRC32(CONCAT_WS(0x1F, " + list +
+                             ")))) FROM " + t);
+            out[t] = r && !r->rows.empty() ? r->rows[0][0].value_or("NULL") : "?";
         }
         return out;
     }
