@@ -22,7 +22,8 @@ struct NavReply {
     std::string error;  // what went wrong
 };
 
-// https:// addresses, and http:// only on the loopback interface.
+// https:// addresses, and http:// only on the loopback interface, read as the HTTP client
+// reads them (tlv::HttpClient::addressProblem).
 bool endpointAllowed(const std::string& url);
 
 class NavTransport {
