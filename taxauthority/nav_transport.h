@@ -16,6 +16,7 @@ namespace taxauthority {
 struct NavReply {
     bool answered = false;   // an answer arrived (whatever its status)
     bool cancelled = false;  // the clerk pressed "Mégsem"
+    bool refused = false;    // not sent: the request could not have been accepted
     long status = 0;
     std::string body;
     std::string step;   // the failed step ("oHTTP:Open()", "oHTTP:Send()"); "" when answered
