@@ -53,8 +53,23 @@ size_t onBody(char* data, size_t size, size_t n, void* user) {
     return len;
 }
 
+// The answer's headers, bounded like its body: a peer sending header lines without end
+// stops the transfer instead of filling the memory.
+struct HeaderSink {
+    HttpResponse* r;
+    size_t max;
+    size_t seen = 0;
+    bool tooLarge = false;
+};
+
 size_t onHeader(char* data, size_t size, size_t n, void* user) {
-    auto* r = static_cast<HttpResponse*>(user);
+    auto* sink = static_cast<HeaderSink*>(user);
+    sink->seen += size * n;
+    if (sink->seen > sink->max) {
+        sink->tooLarge = true;
+        return 0;
+    }
+    HttpResponse* r = sink->r;
     std::string line = rtrim(std::string_view(data, size * n));
     if (startsWith(line, "HTTP/")) {
         // A new status line (after "100 Continue" or a redirect) starts a new header set.
@@ -262,7 +277,8 @@ HttpResponse HttpClient::perform(const std::string& method, const std::string& u
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, &r);
+    HeaderSink headerSink{&r, static_cast<size_t>(maxAnswer_)};
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &headerSink);
     if (cancel_) {
         curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
         curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel_));
@@ -314,7 +330,7 @@ HttpResponse HttpClient::perform(const std::string& method, const std::string& u
             r.url = effective;
         lastError_.clear();
     } else {
-        if (sink.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
+        if (sink.tooLarge || headerSink.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
             r.failure = HttpResponse::Failure::TooLarge;
             r.error = "A kiszolgáló válasza túl nagy (a megengedett legfeljebb " +
                       std::to_string(maxAnswer_) + " bájt), a fogadását megszakítottuk.";

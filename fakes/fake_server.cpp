@@ -104,7 +104,12 @@ size_t writePiece(size_t total, size_t offset, httplib::DataSink& sink) {
 void serveLarge(httplib::Response& res, const Failure& f) {
     const size_t total = static_cast<size_t>(f.bytes);
     res.status = 200;
-    if (f.chunked) {
+    if (f.inHeaders) {
+        const std::string filler(1000, 'x');
+        for (size_t i = 0; i * filler.size() < total; ++i)
+            res.set_header("X-Fill-" + std::to_string(i), filler);
+        res.set_content("<x/>", "application/xml");
+    } else if (f.chunked) {
         res.set_chunked_content_provider(
             "application/xml", [total, sent = size_t{0}](size_t, httplib::DataSink& sink) mutable {
                 if (sent >= total) {
@@ -369,6 +374,7 @@ void FakeServer::installControl() {
         if (!field(f, "times").empty()) fl.times = std::atoi(field(f, "times").c_str());
         if (!field(f, "bytes").empty()) fl.bytes = std::atoll(field(f, "bytes").c_str());
         fl.chunked = field(f, "chunked") != "0";
+        fl.inHeaders = field(f, "headers") == "1";
         // A delay never holds a connection for more than a minute.
         if (fl.delayMs > 60000) fl.delayMs = 60000;
         fail(path, fl);

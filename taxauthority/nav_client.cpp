@@ -205,11 +205,10 @@ std::vector<std::string> NAVRESTAPIV3(const std::string& operation, const std::s
         it->second(id, p3, p4);
     } else if (std::find(std::begin(notYetBuilt), std::end(notYetBuilt), operation) !=
                std::end(notYetBuilt)) {
-        navStepError(Api::V3, call, "NavRestApiV3()",
-                     "A(z) \"" + operation +
-                         "\" művelet ebben a programváltozatban még nem "
-                         "érhető el.",
-                     "A kérés nem ment el a NAV felé.");
+        navStepError(
+            Api::V3, call, "NavRestApiV3()",
+            "A(z) \"" + operation + "\" művelet ebben a programváltozatban még nem érhető el.",
+            "A kérés nem ment el a NAV felé.");
     } else {
         navStepError(Api::V3, call, "NavRestApiV3()",
                      "Ismeretlen NAV művelet: \"" + operation + "\".",

@@ -142,6 +142,7 @@ TEST_F(HttpAgainstFakes, AnAnswerOverTheBoundIsRefusedWhileItArrives) {
         long long bytes;
         bool chunked;
         bool ok;
+        bool inHeaders = false;
     } cases[] = {
         {"chunked, exactly the bound", bound, true, true},
         {"chunked, one byte over", bound + 1, true, false},
@@ -149,6 +150,7 @@ TEST_F(HttpAgainstFakes, AnAnswerOverTheBoundIsRefusedWhileItArrives) {
         {"announced, exactly the bound", bound, false, true},
         {"announced, one byte over", bound + 1, false, false},
         {"announced, far over", 256LL * 1024 * 1024, false, false},
+        {"header lines over the bound", 4 * bound, false, false, true},
     };
     HttpClient c;
     c.setMaxAnswerBytes(bound);
@@ -160,6 +162,7 @@ TEST_F(HttpAgainstFakes, AnAnswerOverTheBoundIsRefusedWhileItArrives) {
                                                         {"mode", "large"},
                                                         {"bytes", std::to_string(k.bytes)},
                                                         {"chunked", k.chunked ? "1" : "0"},
+                                                        {"headers", k.inHeaders ? "1" : "0"},
                                                         {"times", "1"}})
                       .status,
                   200);
