@@ -279,6 +279,12 @@ TEST(HttpTls, VerifiesTheServerAgainstTheConfiguredCaFile) {
     HttpResponse r = trusting.get(u);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.body, "ok");
+
+    // The same client without the CA file is back on the system store: refused again.
+    trusting.setCaFile("");
+    EXPECT_EQ(trusting.get(u).failure, HttpResponse::Failure::Tls);
+    trusting.setCaFile(tls.caFile());
+    EXPECT_TRUE(trusting.get(u).ok);
 }
 
 TEST(Urls, SplitAndEncode) {
