@@ -4,8 +4,11 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
+#include <optional>
 
 #include "common/session.h"
 #include "common/text.h"
@@ -31,13 +34,42 @@ std::string lower(std::string_view s) {
     return r;
 }
 
+// The answer body, up to the client's bound: a longer answer stops the transfer as soon as
+// it passes the bound (returning less than offered aborts it), so it is never held whole.
+struct BodySink {
+    std::string* body;
+    size_t max;
+    bool tooLarge = false;
+};
+
 size_t onBody(char* data, size_t size, size_t n, void* user) {
-    static_cast<std::string*>(user)->append(data, size * n);
-    return size * n;
+    auto* sink = static_cast<BodySink*>(user);
+    size_t len = size * n;
+    if (len > sink->max - std::min(sink->max, sink->body->size())) {
+        sink->tooLarge = true;
+        return 0;
+    }
+    sink->body->append(data, len);
+    return len;
 }
 
+// The answer's headers, bounded like its body: a peer sending header lines without end
+// stops the transfer instead of filling the memory.
+struct HeaderSink {
+    HttpResponse* r;
+    size_t max;
+    size_t seen = 0;
+    bool tooLarge = false;
+};
+
 size_t onHeader(char* data, size_t size, size_t n, void* user) {
-    auto* r = static_cast<HttpResponse*>(user);
+    auto* sink = static_cast<HeaderSink*>(user);
+    sink->seen += size * n;
+    if (sink->seen > sink->max) {
+        sink->tooLarge = true;
+        return 0;
+    }
+    HttpResponse* r = sink->r;
     std::string line = rtrim(std::string_view(data, size * n));
     if (startsWith(line, "HTTP/")) {
         // A new status line (after "100 Continue" or a redirect) starts a new header set.
@@ -111,8 +143,26 @@ HttpClient::HttpClient() {
     connectTimeoutMs_ = static_cast<long>(t[0]) + t[1];
     timeoutMs_ = static_cast<long>(t[0]) + t[1] + t[2] + t[3];
     caFile_ = InstallSettings::get("CAFILE");
-    // An empty cookie file switches on the cookie engine without reading any file.
-    if (curl_) curl_easy_setopt(handle(curl_), CURLOPT_COOKIEFILE, "");
+    maxAnswer_ = configuredMaxAnswer();
+    if (!curl_) return;
+    // The handle is set up afresh for every request without curl_easy_reset: a reset
+    // switches the cookie engine off and drops (leaks) the library's list of cookie files,
+    // so the engine is switched on once here, for the life of the client. An empty cookie
+    // file switches it on without reading any file.
+    curl_easy_setopt(handle(curl_), CURLOPT_COOKIEFILE, "");
+    // The library's built-in certificate store, put back for a request without a CA file.
+    char* p = nullptr;
+    if (curl_easy_getinfo(handle(curl_), CURLINFO_CAINFO, &p) == CURLE_OK && p) defaultCaFile_ = p;
+    p = nullptr;
+    if (curl_easy_getinfo(handle(curl_), CURLINFO_CAPATH, &p) == CURLE_OK && p) defaultCaPath_ = p;
+}
+
+long long HttpClient::configuredMaxAnswer() {
+    std::string v = trim(InstallSettings::get("HttpMaxAnswer"));
+    if (v.empty() || v.size() > 15 || v.find_first_not_of("0123456789") != std::string::npos)
+        return kDefaultMaxAnswer;
+    long long n = std::stoll(v);
+    return n > 0 ? n : kDefaultMaxAnswer;
 }
 
 HttpClient::~HttpClient() {
@@ -183,61 +233,72 @@ HttpResponse HttpClient::perform(const std::string& method, const std::string& u
         r.error = lastError_ = "HTTP kliens nem indítható";
         return r;
     }
-    if (!addressAllowed(url)) {
+    if (std::string problem = addressProblem(url); !problem.empty()) {
         r.failure = HttpResponse::Failure::Tls;
-        r.error = lastError_ =
-            "Titkosítatlan (http://) kapcsolat csak a helyi gépre engedélyezett, ez a cím "
-            "https:// kell legyen: " + url;
+        r.error = lastError_ = problem;
         return r;
     }
     const bool loopback = isLoopbackUrl(url);
     CURL* c = handle(curl_);
-    curl_easy_reset(c);  // keeps the cookies, the connection cache and the TLS sessions
+    // Every option a request uses is set here, each time, to this request's value: the handle
+    // keeps options between requests (and with them the cookies, the connection cache and the
+    // TLS sessions).
     char errbuf[CURL_ERROR_SIZE] = {0};
     std::string noProxy = noProxyList();
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs_);
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, timeoutMs_);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!caFile_.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, caFile_.c_str());
+    if (!caFile_.empty()) {
+        curl_easy_setopt(c, CURLOPT_CAINFO, caFile_.c_str());
+    } else {
+        curl_easy_setopt(c, CURLOPT_CAINFO,
+                         defaultCaFile_.empty() ? nullptr : defaultCaFile_.c_str());
+        curl_easy_setopt(c, CURLOPT_CAPATH,
+                         defaultCaPath_.empty() ? nullptr : defaultCaPath_.c_str());
+    }
     curl_easy_setopt(c, CURLOPT_NOPROXY, noProxy.c_str());
-    if (!userAgent_.empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, userAgent_.c_str());
-    if (basicAuth_) {
-        curl_easy_setopt(c, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
-        curl_easy_setopt(c, CURLOPT_USERNAME, authUser_.c_str());
-        curl_easy_setopt(c, CURLOPT_PASSWORD, authPassword_.c_str());
-    }
+    curl_easy_setopt(c, CURLOPT_USERAGENT, userAgent_.empty() ? nullptr : userAgent_.c_str());
+    curl_easy_setopt(c, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
+    curl_easy_setopt(c, CURLOPT_USERNAME, basicAuth_ ? authUser_.c_str() : nullptr);
+    curl_easy_setopt(c, CURLOPT_PASSWORD, basicAuth_ ? authPassword_.c_str() : nullptr);
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, loopback ? "http,https" : "https");
-    if (followRedirects_) {
-        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-        // A redirect may not lead an encrypted exchange to plain text elsewhere.
-        curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, loopback ? "http,https" : "https");
-    }
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, followRedirects_ ? 1L : 0L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+    // A redirect may not lead an encrypted exchange to plain text elsewhere.
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, loopback ? "http,https" : "https");
+    // An announced length over the bound is refused before the body; an unannounced one is
+    // cut off by the body sink.
+    BodySink sink{&r.body, static_cast<size_t>(maxAnswer_)};
+    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxAnswer_));
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &r.body);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, &r);
+    HeaderSink headerSink{&r, static_cast<size_t>(maxAnswer_)};
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &headerSink);
     if (cancel_) {
         curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
         curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel_));
         curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    } else {
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 1L);
     }
 
     curl_slist* hdrs = nullptr;
     hdrs = curl_slist_append(hdrs, "Expect:");  // no 100-continue round trip
     if (body) {
+        curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, nullptr);
         curl_easy_setopt(c, CURLOPT_POST, 1L);
         curl_easy_setopt(c, CURLOPT_POSTFIELDS, body->data());
         curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
         if (!contentType.empty())
             hdrs = curl_slist_append(hdrs, ("Content-Type: " + contentType).c_str());
-    } else if (method != "GET") {
-        curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, method.c_str());
+    } else {
+        curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+        curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, method == "GET" ? nullptr : method.c_str());
     }
     for (const auto& [n, v] : headers_) {
         std::string line = v.empty() ? n + ";" : n + ": " + v;
@@ -246,8 +307,16 @@ HttpResponse HttpClient::perform(const std::string& method, const std::string& u
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, hdrs);
 
     CURLcode rc = curl_easy_perform(c);
+    // Nothing of this request's own memory stays referenced by the handle.
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
     curl_slist_free_all(hdrs);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, nullptr);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, nullptr);
+    if (body) {
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS, nullptr);
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(-1));
+    }
 
     curl_off_t connectTime = 0;
     curl_easy_getinfo(c, CURLINFO_CONNECT_TIME_T, &connectTime);
@@ -261,45 +330,90 @@ HttpResponse HttpClient::perform(const std::string& method, const std::string& u
             r.url = effective;
         lastError_.clear();
     } else {
-        r.failure = classify(rc);
-        r.error = errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(rc));
-        r.body.clear();
+        if (sink.tooLarge || headerSink.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
+            r.failure = HttpResponse::Failure::TooLarge;
+            r.error = "A kiszolgáló válasza túl nagy (a megengedett legfeljebb " +
+                      std::to_string(maxAnswer_) + " bájt), a fogadását megszakítottuk.";
+        } else {
+            r.failure = classify(rc);
+            r.error = errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(rc));
+        }
+        std::string().swap(r.body);  // the part received is let go, not kept
         r.status = 0;
         lastError_ = r.error;
     }
     return r;
 }
 
-bool HttpClient::isLoopbackUrl(const std::string& url) {
-    size_t b = url.find("://");
-    if (b == std::string::npos) return false;
-    b += 3;
-    std::string host;
-    if (b < url.size() && url[b] == '[') {
-        size_t e = url.find(']', b);
-        if (e == std::string::npos) return false;
-        host = url.substr(b + 1, e - b - 1);
-    } else {
-        size_t e = url.find_first_of(":/?#", b);
-        host = url.substr(b, e == std::string::npos ? std::string::npos : e - b);
-    }
-    for (auto& ch : host) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    if (host == "localhost" || host == "::1") return true;
-    // 127.0.0.0/8 written as four plain numbers.
+namespace {
+
+// An address as the transfer library reads it; nullopt when it cannot read one.
+struct UrlParts {
+    std::string scheme, host;
+    bool credentials = false;  // user name, password or login options
+    std::string shown;         // the address without any credentials, for messages
+};
+
+std::optional<UrlParts> parseUrl(const std::string& url) {
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> u(curl_url(), curl_url_cleanup);
+    if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+        return std::nullopt;
+    auto part = [&](CURLUPart what, std::string& out) {
+        char* v = nullptr;
+        if (curl_url_get(u.get(), what, &v, 0) != CURLUE_OK || !v) return false;
+        out = v;
+        curl_free(v);
+        return true;
+    };
+    UrlParts p;
+    std::string ignored;
+    if (!part(CURLUPART_SCHEME, p.scheme) || !part(CURLUPART_HOST, p.host) || p.host.empty())
+        return std::nullopt;
+    p.scheme = lower(p.scheme);
+    p.host = lower(p.host);
+    p.credentials = part(CURLUPART_USER, ignored) || part(CURLUPART_PASSWORD, ignored) ||
+                    part(CURLUPART_OPTIONS, ignored);
+    curl_url_set(u.get(), CURLUPART_USER, nullptr, 0);
+    curl_url_set(u.get(), CURLUPART_PASSWORD, nullptr, 0);
+    curl_url_set(u.get(), CURLUPART_OPTIONS, nullptr, 0);
+    part(CURLUPART_URL, p.shown);
+    return p;
+}
+
+// localhost, ::1 and 127.0.0.0/8; the parser has already written an IPv4 address in its
+// four-number form ("127.1" is 127.0.0.1).
+bool loopbackHost(const std::string& host) {
+    if (host == "localhost" || host == "[::1]") return true;
     if (host.rfind("127.", 0) != 0) return false;
     int dots = 0;
     for (char ch : host) {
-        if (ch == '.') ++dots;
-        else if (ch < '0' || ch > '9') return false;
+        if (ch == '.')
+            ++dots;
+        else if (ch < '0' || ch > '9')
+            return false;
     }
     return dots == 3;
 }
 
-bool HttpClient::addressAllowed(const std::string& url) {
-    std::string scheme = url.substr(0, url.find("://"));
-    for (auto& ch : scheme) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    if (scheme == "https") return true;
-    return scheme == "http" && isLoopbackUrl(url);
+}  // namespace
+
+bool HttpClient::isLoopbackUrl(const std::string& url) {
+    auto p = parseUrl(url);
+    return p && !p->credentials && (p->scheme == "http" || p->scheme == "https") &&
+           loopbackHost(p->host);
+}
+
+std::string HttpClient::addressProblem(const std::string& url) {
+    globalInit();
+    auto p = parseUrl(url);
+    // Not echoed: an address the parser cannot read may still carry a password.
+    if (!p) return "A cím nem értelmezhető, https://gépnév/... alakú címet kérek.";
+    if (p->credentials) return "A cím nem tartalmazhat felhasználónevet vagy jelszót: " + p->shown;
+    if (p->scheme == "https") return "";
+    if (p->scheme == "http" && loopbackHost(p->host)) return "";
+    return "Titkosítatlan (http://) kapcsolat csak a helyi gépre engedélyezett, ez a cím "
+           "https:// kell legyen: " +
+           p->shown;
 }
 
 bool HttpClient::tlsSupported() {

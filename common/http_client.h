@@ -1,7 +1,8 @@
 #pragma once
 // The program's one HTTP(S) client, over libcurl: synchronous requests with time-outs,
 // TLS verified against the system's certificate store (or a configured CA file), the
-// proxy from the environment, and cookies kept for the life of the client object.
+// proxy from the environment, cookies kept for the life of the client object, and answers
+// bounded in size (the installation setting HttpMaxAnswer, in bytes).
 #include <atomic>
 #include <string>
 #include <string_view>
@@ -13,18 +14,18 @@ namespace tlv {
 using FormFields = std::vector<std::pair<std::string, std::string>>;
 
 struct HttpResponse {
-    enum class Failure { None, Connect, Timeout, Tls, Transport, Cancelled };
+    enum class Failure { None, Connect, Timeout, Tls, Transport, Cancelled, TooLarge };
 
     bool ok = false;         // a complete answer arrived (whatever its status)
     bool connected = false;  // the server accepted a connection
     long status = 0;         // HTTP status, 0 without an answer
     std::string reason;      // the status line's text ("Internal Server Error")
-    std::string body;
+    std::string body;        // never more than the client's answer bound
     std::vector<std::pair<std::string, std::string>> headers;  // in arrival order
     Failure failure = Failure::None;
     std::string error;  // transport error text; "" when an answer arrived
 
-    std::string url;    // where the answer came from (after any redirects followed)
+    std::string url;  // where the answer came from (after any redirects followed)
     // An answer with a 2xx status. A redirect not followed is no success: the peer did not
     // say it had done what was asked.
     bool success() const { return ok && status >= 200 && status < 300; }
@@ -52,6 +53,14 @@ class HttpClient {
     void setTimeoutMs(long ms) { timeoutMs_ = ms; }
     void setUserAgent(std::string ua) { userAgent_ = std::move(ua); }
     void setCaFile(std::string path) { caFile_ = std::move(path); }
+    // The largest answer body taken, in bytes: a longer answer is abandoned while it arrives
+    // (Failure::TooLarge), never held whole.
+    void setMaxAnswerBytes(long long bytes) { maxAnswer_ = bytes > 0 ? bytes : kDefaultMaxAnswer; }
+    long long maxAnswerBytes() const { return maxAnswer_; }
+    static constexpr long long kDefaultMaxAnswer = 8LL * 1024 * 1024;
+    // HttpMaxAnswer of the installation settings, the default when missing or not a
+    // positive number of bytes.
+    static long long configuredMaxAnswer();
     // Follows up to 5 redirects (a form POST answered by 302/303 continues as a GET, as a
     // browser does). Off by default.
     void setFollowRedirects(bool on) { followRedirects_ = on; }
@@ -82,9 +91,13 @@ class HttpClient {
     // True when the library speaks TLS.
     static bool tlsSupported();
     // Plain http:// is refused except towards this machine (127.0.0.0/8, ::1, localhost):
-    // passwords and subscriber data never cross a network unencrypted. Such a request
-    // fails without connecting, with a Hungarian reason.
-    static bool addressAllowed(const std::string& url);
+    // passwords and subscriber data never cross a network unencrypted. The address is read
+    // by the transfer library's own parser, so what is checked is what it would connect to;
+    // an address with a user name or password in it is refused too (credentials are set
+    // apart, never written into addresses that reach logs). Such a request fails without
+    // connecting, with the Hungarian reason of addressProblem ("" when allowed).
+    static std::string addressProblem(const std::string& url);
+    static bool addressAllowed(const std::string& url) { return addressProblem(url).empty(); }
     static bool isLoopbackUrl(const std::string& url);
     // application/x-www-form-urlencoded encoding of one value (blank as "+").
     static std::string urlEncode(std::string_view s);
@@ -102,6 +115,8 @@ class HttpClient {
     long timeoutMs_;
     std::string userAgent_;
     std::string caFile_;
+    std::string defaultCaFile_, defaultCaPath_;  // the library's own, restored per request
+    long long maxAnswer_ = kDefaultMaxAnswer;
     std::string authUser_, authPassword_;
     bool basicAuth_ = false;
     bool followRedirects_ = false;

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -83,6 +84,47 @@ void dropConnection(const httplib::Request& req) {
             ::shutdown(fd, SHUT_RDWR);
             return;
         }
+    }
+}
+
+// One piece of the large answer from `offset` on: the number of bytes written, 0 when the
+// client has gone.
+size_t writePiece(size_t total, size_t offset, httplib::DataSink& sink) {
+    static const std::string head = "<?xml version=\"1.0\"?><x>";
+    static const std::string block(16384, 'x');
+    const bool inHead = offset < head.size();
+    const std::string& from = inHead ? head : block;
+    const size_t start = inHead ? offset : 0;
+    const size_t n = std::min(from.size() - start, total - offset);
+    return sink.write(from.data() + start, n) ? n : 0;
+}
+
+// An XML-looking answer of f.bytes bytes, made while it is sent: the fake never holds it
+// whole, and stops as soon as the client has gone.
+void serveLarge(httplib::Response& res, const Failure& f) {
+    const size_t total = static_cast<size_t>(f.bytes);
+    res.status = 200;
+    if (f.inHeaders) {
+        const std::string filler(1000, 'x');
+        for (size_t i = 0; i * filler.size() < total; ++i)
+            res.set_header("X-Fill-" + std::to_string(i), filler);
+        res.set_content("<x/>", "application/xml");
+    } else if (f.chunked) {
+        res.set_chunked_content_provider(
+            "application/xml", [total, sent = size_t{0}](size_t, httplib::DataSink& sink) mutable {
+                if (sent >= total) {
+                    sink.done();
+                    return true;
+                }
+                size_t n = writePiece(total, sent, sink);
+                sent += n;
+                return n > 0;
+            });
+    } else {
+        res.set_content_provider(total, "application/xml",
+                                 [total](size_t offset, size_t, httplib::DataSink& sink) {
+                                     return writePiece(total, offset, sink) > 0;
+                                 });
     }
 }
 
@@ -274,6 +316,10 @@ void FakeServer::route(const std::string& method, const std::string& pattern, Ha
                     setStatus(idx, -1);
                     dropConnection(req);
                     return;
+                case Failure::Mode::Large:
+                    serveLarge(res, f);
+                    setStatus(idx, res.status);
+                    return;
                 case Failure::Mode::Delay: {
                     // Held back in short steps, so stopping the server is not kept waiting.
                     auto until =
@@ -314,16 +360,21 @@ void FakeServer::installControl() {
             fl.mode = Failure::Mode::Delay;
         else if (mode == "drop")
             fl.mode = Failure::Mode::Drop;
+        else if (mode == "large")
+            fl.mode = Failure::Mode::Large;
         else
             path.clear();
         if (path.empty()) {
             res.status = 400;
-            res.set_content("path and mode (status|delay|drop) needed\n", "text/plain");
+            res.set_content("path and mode (status|delay|drop|large) needed\n", "text/plain");
             return;
         }
         if (!field(f, "status").empty()) fl.status = std::atoi(field(f, "status").c_str());
         if (!field(f, "delay_ms").empty()) fl.delayMs = std::atoi(field(f, "delay_ms").c_str());
         if (!field(f, "times").empty()) fl.times = std::atoi(field(f, "times").c_str());
+        if (!field(f, "bytes").empty()) fl.bytes = std::atoll(field(f, "bytes").c_str());
+        fl.chunked = field(f, "chunked") != "0";
+        fl.inHeaders = field(f, "headers") == "1";
         // A delay never holds a connection for more than a minute.
         if (fl.delayMs > 60000) fl.delayMs = 60000;
         fail(path, fl);

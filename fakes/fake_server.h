@@ -18,11 +18,16 @@ namespace fakes {
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
 // A failure switched on for one path: an error status, an answer held back for a while,
-// or the connection dropped without an answer. `times` < 0: until cleared.
+// the connection dropped without an answer, or an answer of `bytes` bytes (streamed, with
+// or without its length announced; the fake stops when the client goes away; or as header
+// lines). `times` < 0: until cleared.
 struct Failure {
-    enum class Mode { Status, Delay, Drop } mode = Mode::Status;
+    enum class Mode { Status, Delay, Drop, Large } mode = Mode::Status;
     int status = 500;
     int delayMs = 0;
+    long long bytes = 0;
+    bool chunked = true;
+    bool inHeaders = false;  // "large": the bytes as header lines, a short body
     int times = -1;
 };
 

@@ -9,8 +9,9 @@
 //
 // --port 0 (the default) takes a free port; the port is printed on the first line of
 // standard output and written to --port-file. Control endpoints: GET /_journal (every
-// request as JSON), POST /_control/fail (path, mode, status, delay_ms, times),
-// POST /_control/clear, POST /_control/reset, GET /_health.
+// request as JSON), POST /_control/fail (path, mode status|delay|drop|large, status,
+// delay_ms, bytes, chunked 0/1 and headers 0/1 for "large", times), POST /_control/clear,
+// POST /_control/reset, GET /_health.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>

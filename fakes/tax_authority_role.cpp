@@ -11,7 +11,10 @@
 // Test controls:
 //   POST /_nav/taxpayer  taxNumber, name, vatCode, countyCode, addressType, postalCode, city,
 //                        streetName, publicPlaceCategory, number, incorporation, valid (0/1)
-//                        (remove=1 deletes); an empty name leaves taxpayerName out
+//                        (remove=1 deletes); an empty name leaves taxpayerName out, an empty
+//                        number the house number; site.addressType, site.postalCode,
+//                        site.city ... site.number: a second address, answered after the
+//                        first (the default taxpayer 12345676 has one)
 //   POST /_nav/error     path, errorCode, message, times: the next requests to the path fail
 //   POST /_nav/options   missingTransactionId (0/1), invoiceStatus, annulmentStatus,
 //                        pendingQueries (status queries answered PROCESSING first), warning
@@ -49,6 +52,7 @@ struct Taxpayer {
     std::string name, vatCode, countyCode, incorporation = "ORGANIZATION";
     bool valid = true;
     Address address;
+    std::vector<Address> more;  // further addresses (sites, branches), answered after it
 };
 
 struct Document {
@@ -75,15 +79,34 @@ struct NavState {
 
     void defaults() {
         taxpayers.clear();
-        taxpayers["12345676"] = {"Dorvik Kábel-TV Kft.", "2", "17", "ORGANIZATION", true,
-                                 {"HQ", "7100", "Szekszárd", "Kossuth Lajos", "utca", "12."}};
-        taxpayers["24681353"] = {"Tolnai Fuvarozó és Szállítmányozó Kft.", "2", "17",
-                                 "ORGANIZATION", true,
-                                 {"HQ", "7130", "Tolna", "Deák Ferenc", "utca", "3."}};
-        taxpayers["13572468"] = {"Mészáros & Fia Bt.", "2", "17", "ORGANIZATION", true,
-                                 {"SITE", "7150", "Bonyhád", "Perczel Mór", "utca", "40."}};
-        taxpayers["11223344"] = {"Varga Péter egyéni vállalkozó", "1", "37", "SELF_EMPLOYED", true,
-                                 {"HQ", "7100", "Szekszárd", "Béla király", "tér", "1."}};
+        taxpayers["12345676"] = {"Dorvik Kábel-TV Kft.",
+                                 "2",
+                                 "17",
+                                 "ORGANIZATION",
+                                 true,
+                                 {"HQ", "7100", "Szekszárd", "Kossuth Lajos", "utca", "12."},
+                                 {{"SITE", "7130", "Tolna", "Bajcsy-Zsilinszky", "utca", "5."}}};
+        taxpayers["24681353"] = {"Tolnai Fuvarozó és Szállítmányozó Kft.",
+                                 "2",
+                                 "17",
+                                 "ORGANIZATION",
+                                 true,
+                                 {"HQ", "7130", "Tolna", "Deák Ferenc", "utca", "3."},
+                                 {}};
+        taxpayers["13572468"] = {"Mészáros & Fia Bt.",
+                                 "2",
+                                 "17",
+                                 "ORGANIZATION",
+                                 true,
+                                 {"SITE", "7150", "Bonyhád", "Perczel Mór", "utca", "40."},
+                                 {}};
+        taxpayers["11223344"] = {"Varga Péter egyéni vállalkozó",
+                                 "1",
+                                 "37",
+                                 "SELF_EMPLOYED",
+                                 true,
+                                 {"HQ", "7100", "Szekszárd", "Béla király", "tér", "1."},
+                                 {}};
         tokens.clear();
         documents.clear();
         statusQueries.clear();
@@ -152,8 +175,8 @@ std::string answerV3(const std::string& root, const Request& rq, const std::stri
            kApiNs3 +
            "\" xmlns:ns3=\"http://schemas.nav.gov.hu/OSA/3.0/base\" "
            "xmlns:ns4=\"http://schemas.nav.gov.hu/OSA/3.0/data\">" +
-           header(rq.requestId, "3.0") + res + softwareOf(rq.root, "ns2:") + body + "</ns2:" +
-           root + ">";
+           header(rq.requestId, "3.0") + res + softwareOf(rq.root, "ns2:") + body +
+           "</ns2:" + root + ">";
 }
 
 std::string answerV2(const std::string& root, const Request& rq, const std::string& res,
@@ -171,11 +194,11 @@ void send(httplib::Response& res, int status, const std::string& xml) {
 void sendError(httplib::Response& res, bool v3, const Request& rq, const Failure& f) {
     std::string validation;
     if (!f.validation.empty())
-        validation = "<ns2:technicalValidationMessages><validationResultCode>ERROR</"
-                     "validationResultCode><validationErrorCode>SCHEMA_VIOLATION</"
-                     "validationErrorCode><message>" +
-                     escape(f.validation.substr(0, 1000)) +
-                     "</message></ns2:technicalValidationMessages>";
+        validation =
+            "<ns2:technicalValidationMessages><validationResultCode>ERROR</"
+            "validationResultCode><validationErrorCode>SCHEMA_VIOLATION</"
+            "validationErrorCode><message>" +
+            escape(f.validation.substr(0, 1000)) + "</message></ns2:technicalValidationMessages>";
     std::string r = result("ERROR", f.errorCode, f.message);
     send(res, f.status,
          v3 ? answerV3("GeneralErrorResponse", rq, r, validation)
@@ -231,8 +254,7 @@ std::optional<Failure> check(NavState& st, Schemas* schemas, bool v3, const std:
                           signatureTimestamp(text(path(rq.root, {"header", "timestamp"}))) +
                           st.signKey;
     for (const auto& h : documentHashes) partial += h;
-    if ((v3 && attr(sig, "cryptoType") != "SHA3-512") ||
-        !sameHex(text(sig), sha3Upper(partial)))
+    if ((v3 && attr(sig, "cryptoType") != "SHA3-512") || !sameHex(text(sig), sha3Upper(partial)))
         return Failure{400, "INVALID_REQUEST_SIGNATURE", "Helytelen kérés aláírás!", ""};
     return std::nullopt;
 }
@@ -279,15 +301,19 @@ std::string taxpayerBody(const std::string& id, const Taxpayer* t, bool v3) {
     x += "<" + a + "taxNumberDetail>" + el(b + "taxpayerId", id) + el(b + "vatCode", t->vatCode) +
          el(b + "countyCode", t->countyCode) + "</" + a + "taxNumberDetail>";
     if (v3) x += el(a + "incorporation", t->incorporation);
-    const Address& ad = t->address;
-    x += "<" + a + "taxpayerAddressList><" + a + "taxpayerAddressItem>" +
-         el(a + "taxpayerAddressType", ad.type) + "<" + a + "taxpayerAddress>" +
-         el(b + "countryCode", "HU") + el(b + "postalCode", ad.postalCode) +
-         el(b + "city", ad.city) + el(b + "streetName", ad.streetName) +
-         el(b + "publicPlaceCategory", ad.publicPlaceCategory);
-    if (!ad.number.empty()) x += el(b + "number", ad.number);
-    return x + "</" + a + "taxpayerAddress></" + a + "taxpayerAddressItem></" + a +
-           "taxpayerAddressList></" + a + "taxpayerData>";
+    x += "<" + a + "taxpayerAddressList>";
+    std::vector<const Address*> all{&t->address};
+    for (const Address& more : t->more) all.push_back(&more);
+    for (const Address* ad : all) {
+        x += "<" + a + "taxpayerAddressItem>" + el(a + "taxpayerAddressType", ad->type) + "<" + a +
+             "taxpayerAddress>" + el(b + "countryCode", "HU") +
+             el(b + "postalCode", ad->postalCode) + el(b + "city", ad->city) +
+             el(b + "streetName", ad->streetName) +
+             el(b + "publicPlaceCategory", ad->publicPlaceCategory);
+        if (!ad->number.empty()) x += el(b + "number", ad->number);
+        x += "</" + a + "taxpayerAddress></" + a + "taxpayerAddressItem>";
+    }
+    return x + "</" + a + "taxpayerAddressList></" + a + "taxpayerData>";
 }
 
 // The documents of a submission or annulment: (operation, Base64 text) in request order.
@@ -419,9 +445,9 @@ void installTaxAuthority(FakeServer& s) {
             d.base64 = op.base64;
             auto decoded = unbase64(op.base64);
             d.decoded = decoded.value_or("");
-            d.error = decoded ? schemas->validate(annulment ? Schemas::Annul : Schemas::Data,
-                                                  d.decoded)
-                              : "A dokumentum nem Base64.";
+            d.error = decoded
+                          ? schemas->validate(annulment ? Schemas::Annul : Schemas::Data, d.decoded)
+                          : "A dokumentum nem Base64.";
             d.invoiceNumber =
                 firstText(d.decoded, annulment ? "annulmentReference" : "invoiceNumber");
             std::lock_guard<std::mutex> lock(st->mu);
@@ -456,7 +482,7 @@ void installTaxAuthority(FakeServer& s) {
                 for (const Document& d : st->documents) {
                     if (d.transactionId != id) continue;
                     annulment = d.kind == "annulment";
-                    std::string status = pending && d.status != "ABORTED" ? "PROCESSING"
+                    std::string status = pending && d.status != "ABORTED"     ? "PROCESSING"
                                          : annulment && d.status != "ABORTED" ? "DONE"
                                                                               : d.status;
                     list += "<ns2:processingResult>" + el("ns2:index", std::to_string(d.index)) +
@@ -478,8 +504,8 @@ void installTaxAuthority(FakeServer& s) {
                     list += "</ns2:processingResult>";
                 }
                 if (!list.empty()) {
-                    list = "<ns2:processingResults>" + list +
-                           el("ns2:originalRequestVersion", "3.0");
+                    list =
+                        "<ns2:processingResults>" + list + el("ns2:originalRequestVersion", "3.0");
                     if (annulment)
                         list += "<ns2:annulmentData>" +
                                 el("ns2:annulmentVerificationStatus",
@@ -491,28 +517,26 @@ void installTaxAuthority(FakeServer& s) {
             send(res, 200, answerV3("QueryTransactionStatusResponse", rq, result("OK"), list));
         });
 
-    operation("/invoiceService/v3/queryInvoiceData", true, "QueryInvoiceDataRequest", 0,
-              [st](Request& rq, httplib::Response& res) {
-                  std::string number =
-                      text(path(rq.root, {"invoiceNumberQuery", "invoiceNumber"}));
-                  std::string body;
-                  std::lock_guard<std::mutex> lock(st->mu);
-                  for (auto it = st->documents.rbegin(); it != st->documents.rend(); ++it) {
-                      if (it->kind != "invoice" || it->status == "ABORTED" ||
-                          it->invoiceNumber != number)
-                          continue;
-                      body = "<ns2:invoiceDataResult>" + el("ns2:invoiceData", it->base64) +
-                             "<ns2:auditData>" + el("ns2:insdate", utcStamp()) +
-                             el("ns2:insCusUser", st->login) + el("ns2:source", "XML") +
-                             el("ns2:transactionId", it->transactionId) +
-                             el("ns2:index", std::to_string(it->index)) +
-                             el("ns2:originalRequestVersion", "3.0") + "</ns2:auditData>" +
-                             el("ns2:compressedContentIndicator", "false") +
-                             "</ns2:invoiceDataResult>";
-                      break;
-                  }
-                  send(res, 200, answerV3("QueryInvoiceDataResponse", rq, result("OK"), body));
-              });
+    operation(
+        "/invoiceService/v3/queryInvoiceData", true, "QueryInvoiceDataRequest", 0,
+        [st](Request& rq, httplib::Response& res) {
+            std::string number = text(path(rq.root, {"invoiceNumberQuery", "invoiceNumber"}));
+            std::string body;
+            std::lock_guard<std::mutex> lock(st->mu);
+            for (auto it = st->documents.rbegin(); it != st->documents.rend(); ++it) {
+                if (it->kind != "invoice" || it->status == "ABORTED" || it->invoiceNumber != number)
+                    continue;
+                body = "<ns2:invoiceDataResult>" + el("ns2:invoiceData", it->base64) +
+                       "<ns2:auditData>" + el("ns2:insdate", utcStamp()) +
+                       el("ns2:insCusUser", st->login) + el("ns2:source", "XML") +
+                       el("ns2:transactionId", it->transactionId) +
+                       el("ns2:index", std::to_string(it->index)) +
+                       el("ns2:originalRequestVersion", "3.0") + "</ns2:auditData>" +
+                       el("ns2:compressedContentIndicator", "false") + "</ns2:invoiceDataResult>";
+                break;
+            }
+            send(res, 200, answerV3("QueryInvoiceDataResponse", rq, result("OK"), body));
+        });
 
     // --- test controls ---------------------------------------------------------------------
     s.route("POST", "/_nav/taxpayer", [st](const httplib::Request& req, httplib::Response& res) {
@@ -529,8 +553,17 @@ void installTaxAuthority(FakeServer& s) {
             if (!field(f, "incorporation").empty()) t.incorporation = field(f, "incorporation");
             t.valid = field(f, "valid") != "0";
             t.address = {field(f, "addressType").empty() ? "HQ" : field(f, "addressType"),
-                         field(f, "postalCode"), field(f, "city"), field(f, "streetName"),
-                         field(f, "publicPlaceCategory"), field(f, "number")};
+                         field(f, "postalCode"),
+                         field(f, "city"),
+                         field(f, "streetName"),
+                         field(f, "publicPlaceCategory"),
+                         field(f, "number")};
+            if (!field(f, "site.city").empty())
+                t.more.push_back(
+                    {field(f, "site.addressType").empty() ? "SITE" : field(f, "site.addressType"),
+                     field(f, "site.postalCode"), field(f, "site.city"),
+                     field(f, "site.streetName"), field(f, "site.publicPlaceCategory"),
+                     field(f, "site.number")});
             st->taxpayers[id] = t;
         }
         res.set_content("ok", "text/plain");

@@ -1,6 +1,8 @@
 #include "taxauthority/nav_client.h"
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 
@@ -40,6 +42,17 @@ std::string hhmmss() {
 NavReply navExchange(Api api, const std::string& where, const NavOperation& op,
                      const std::string& request, const std::string& waitText) {
     NavSession& n = NAV();
+    // A software block the service's schema refuses would only earn a refusal (and, for a
+    // submission, a rejected invoice): the settings are told to be mended, nothing is sent.
+    if (std::string problem = softwareBlockProblem(); !problem.empty()) {
+        NavReply r;
+        r.refused = true;
+        r.step = "XmlSoftware";
+        r.error = problem;
+        g_lastCancelled = false;
+        navStepError(api, where, r.step + " #5", problem, "A kérés nem ment el a NAV felé.");
+        return r;
+    }
     navTraceLog(api, "    POST " + n.CNAVENDPOINTURL + op.path);
     NavReply r = n.transport().post(n.CNAVENDPOINTURL, op.path, request, op.contentType, waitText);
     g_lastCancelled = r.cancelled;
@@ -65,9 +78,9 @@ std::vector<std::string> tokenExchange(Api api) {
     ui::WaitWindow wait(v3 ? "TokenExchangeV3..." : "TokenExchange...",
                         ui::WaitWindow::Cancellable);
     navTraceLog(api, "BEGIN " + fn);
-    std::string request =
-        requestOpen(api, "TokenExchangeRequest") +
-        (v3 ? XMLSIMPLEHEADERV3() : XMLSIMPLEHEADERV2()) + "</TokenExchangeRequest>";
+    std::string request = requestOpen(api, "TokenExchangeRequest") +
+                          (v3 ? XMLSIMPLEHEADERV3() : XMLSIMPLEHEADERV2()) +
+                          "</TokenExchangeRequest>";
     navTraceLog(api, "    TRY " + fn + " -> cSend: " + request);
     std::string stamp = tlv::LOGTIMESTAMP();
     navArchive(api, stamp + "_TokenExchangeRequest_XML.xml", request, "TokenExchange");
@@ -76,17 +89,18 @@ std::vector<std::string> tokenExchange(Api api) {
                              v3 ? "TokenExchangeV3..." : "TokenExchange...");
     if (r.answered)
         navArchive(api, stamp + "_TokenExchangeRequest_RESPONSE.xml", r.body, "TokenExchange");
+    const NavAnswer answer(r.body);
     auto value = [&](const char* main, const char* sub) {
-        return v3 ? navValue(r.body, main, sub) : navValueV2(r.body, main, sub);
+        return v3 ? answer.value(main, sub) : answer.valueV2(main, sub);
     };
     n.CFUNCCODE = value("result", "funcCode");
     n.CERRORCODE = value("result", "errorCode");
-    n.CMESSAGE = value("result", "message");
+    n.CMESSAGE = r.refused ? r.error : value("result", "message");
 
     std::string token;
     if (n.CFUNCCODE == "OK") {
-        token = NAVDECRYPTV3(value("TokenExchangeResponse", "encodedExchangeToken"),
-                             n.CKEYEXCHANGE);
+        token =
+            NAVDECRYPTV3(value("TokenExchangeResponse", "encodedExchangeToken"), n.CKEYEXCHANGE);
         if (token.empty()) {
             // An answer we cannot use is a failed exchange, not an empty token.
             navStepError(api, fn, "NavDecryptV3()", "A token nem fejthető vissza.",
@@ -111,8 +125,8 @@ std::vector<std::string> tokenExchange(Api api) {
                              " - XmlRet: " + r.body);
     }
     navTraceLog(api, "END " + fn + " -> " + n.CFUNCCODE);
-    return {n.CFUNCCODE, n.CERRORCODE, n.CMESSAGE, n.CNAVTOKEN, n.CNAVTOKENVALIDFROM,
-            n.CNAVTOKENVALIDTO};
+    return {n.CFUNCCODE, n.CERRORCODE,         n.CMESSAGE,
+            n.CNAVTOKEN, n.CNAVTOKENVALIDFROM, n.CNAVTOKENVALIDTO};
 }
 
 // A pause of about a second in short steps, so the wait window stays alive; false when the
@@ -186,7 +200,25 @@ std::vector<std::string> NAVRESTAPIV3(const std::string& operation, const std::s
         {"TestTokenExchange", [](Args, Args, Args) { TOKENEXCHANGEV3(); }},
         {"QueryTaxpayerRequest", [](Args tax, Args, Args) { QUERYTAXPAYERREQUESTV3(tax); }},
     };
-    if (auto it = operations.find(operation); it != operations.end()) it->second(id, p3, p4);
+    // The operations of the submission and status tracking are not built into this client
+    // yet: a call for one (or for a name nobody knows) is an error entry, never a silent
+    // nothing the caller would take for done.
+    static const char* const notYetBuilt[] = {
+        "ManageInvoiceRequest",         "QueryTransactionStatusRequest", "QueryInvoiceDataRequest",
+        "CheckFromNavAllInvoiceStatus", "CheckFromNavInvoiceStatus",     "ManageAnnulmentRequest"};
+    if (auto it = operations.find(operation); it != operations.end()) {
+        it->second(id, p3, p4);
+    } else if (std::find(std::begin(notYetBuilt), std::end(notYetBuilt), operation) !=
+               std::end(notYetBuilt)) {
+        navStepError(
+            Api::V3, call, "NavRestApiV3()",
+            "A(z) \"" + operation + "\" művelet ebben a programváltozatban még nem érhető el.",
+            "A kérés nem ment el a NAV felé.");
+    } else {
+        navStepError(Api::V3, call, "NavRestApiV3()",
+                     "Ismeretlen NAV művelet: \"" + operation + "\".",
+                     "A kérés nem ment el a NAV felé.");
+    }
 
     NAVLOGV3(rule);
     NAVLOGV3("• END " + call);

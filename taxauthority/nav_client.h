@@ -14,13 +14,13 @@ struct NavOperation {
     const char* path;
     const char* contentType;
 };
-extern const NavOperation kTokenExchangeV3, kQueryTaxpayerV3, kManageInvoiceV3,
-    kManageAnnulmentV3, kQueryTransactionStatusV3, kQueryInvoiceDataV3, kTokenExchangeV2,
-    kQueryTaxpayerV2;
+extern const NavOperation kTokenExchangeV3, kQueryTaxpayerV3, kManageInvoiceV3, kManageAnnulmentV3,
+    kQueryTransactionStatusV3, kQueryInvoiceDataV3, kTokenExchangeV2, kQueryTaxpayerV2;
 
 // Sends one request to the configured endpoint and logs it: the request and the answer in
 // the trace, a failed step (with `stepNumbers`' text after the step, e.g. " #6") as an error
-// entry. The answer body is "" when none arrived.
+// entry. The answer body is "" when none arrived. With a software block the service's schema
+// would refuse nothing is sent (`refused`, the reason in `error`).
 NavReply navExchange(Api api, const std::string& where, const NavOperation& op,
                      const std::string& request, const std::string& waitText);
 
@@ -37,7 +37,8 @@ std::vector<std::string> TOKENEXCHANGEV3();
 bool NAVTOKENWAITV3(const std::string& subject, bool annulment = false);
 
 // The dispatcher: reads the settings, creates the folders, writes the banners, runs the
-// operation and returns ATAXPAYER (reset at every call). Unknown operations do nothing.
+// operation and returns ATAXPAYER (reset at every call). An operation this client does not
+// build yet, or an unknown name, writes an error entry (and sets LGLOBALNAVERROR).
 std::vector<std::string> NAVRESTAPIV3(const std::string& operation, const std::string& id = "",
                                       const std::string& p3 = "", const std::string& p4 = "");
 

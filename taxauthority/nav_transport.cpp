@@ -13,28 +13,7 @@
 namespace taxauthority {
 
 bool endpointAllowed(const std::string& url) {
-    auto lower = [](std::string s) {
-        for (char& c : s)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        return s;
-    };
-    std::string u = lower(url);
-    if (u.rfind("https://", 0) == 0) return u.size() > 8;
-    if (u.rfind("http://", 0) != 0) return false;
-    std::string rest = u.substr(7);
-    std::string host;
-    if (!rest.empty() && rest[0] == '[') {
-        size_t close = rest.find(']');
-        if (close == std::string::npos) return false;
-        host = rest.substr(0, close + 1);
-        rest = rest.substr(close + 1);
-    } else {
-        size_t end = rest.find_first_of(":/?#");
-        host = rest.substr(0, end);
-        rest = end == std::string::npos ? "" : rest.substr(end);
-    }
-    if (!rest.empty() && rest[0] != ':' && rest[0] != '/') return false;
-    return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
+    return tlv::HttpClient::addressAllowed(url);
 }
 
 NavTransport::NavTransport() : http_(std::make_unique<tlv::HttpClient>()) {
@@ -47,9 +26,9 @@ NavReply NavTransport::post(const std::string& endpoint, const std::string& path
                             const std::string& body, const std::string& contentType,
                             const std::string& waitText) {
     NavReply reply;
-    if (!endpointAllowed(endpoint)) {
+    if (std::string problem = tlv::HttpClient::addressProblem(endpoint); !problem.empty()) {
         reply.step = "oHTTP:Open()";
-        reply.error = "A NAV szolgáltatás címe csak https:// lehet: \"" + endpoint + "\"";
+        reply.error = "A NAV szolgáltatás címe nem használható. " + problem;
         return reply;
     }
     // Settings are read at every request: the time-outs of the session, the CA file of the
@@ -58,6 +37,7 @@ NavReply NavTransport::post(const std::string& endpoint, const std::string& path
     http_->setConnectTimeoutMs(static_cast<long>(t[0]) + t[1]);
     http_->setTimeoutMs(static_cast<long>(t[0]) + t[1] + t[2] + t[3]);
     http_->setCaFile(tlv::InstallSettings::get("CAFILE"));
+    http_->setMaxAnswerBytes(tlv::HttpClient::configuredMaxAnswer());
     http_->clearHeaders();
     http_->setHeader("Accept", "application/xml; charset=utf-8");
     cancel_ = false;

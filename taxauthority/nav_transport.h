@@ -16,13 +16,15 @@ namespace taxauthority {
 struct NavReply {
     bool answered = false;   // an answer arrived (whatever its status)
     bool cancelled = false;  // the clerk pressed "Mégsem"
+    bool refused = false;    // not sent: the request could not have been accepted
     long status = 0;
     std::string body;
     std::string step;   // the failed step ("oHTTP:Open()", "oHTTP:Send()"); "" when answered
     std::string error;  // what went wrong
 };
 
-// https:// addresses, and http:// only on the loopback interface.
+// https:// addresses, and http:// only on the loopback interface, read as the HTTP client
+// reads them (tlv::HttpClient::addressProblem).
 bool endpointAllowed(const std::string& url);
 
 class NavTransport {

@@ -57,6 +57,10 @@ std::string softwareBlock() {
     return x + "</software>";
 }
 
+bool notBlank(const std::string& v) {
+    return !tlv::trim(v).empty();
+}
+
 std::string headerBlocks(Api api, const std::vector<std::string>& documentHashes) {
     NavSession& n = NAV();
     HeaderData h = headerTimes(tlv::Clock::now());
@@ -66,12 +70,11 @@ std::string headerBlocks(Api api, const std::vector<std::string>& documentHashes
     std::string sig =
         NAVREQUESTSIGNATUREV3(h.requestId, h.signatureTimestamp, n.CNAVSIGNKEY, documentHashes);
     if (api == Api::V2) {
-        return "<header>" + element("requestId", h.requestId) +
-               element("timestamp", h.timestamp) + element("requestVersion", "2.0") +
-               element("headerVersion", "1.0") + "</header><user>" +
-               element("login", n.CNAVUSERNAME) + element("passwordHash", hash) +
-               element("taxNumber", n.CNAVTAXNUMBER) + element("requestSignature", sig) +
-               "</user>" + softwareBlock();
+        return "<header>" + element("requestId", h.requestId) + element("timestamp", h.timestamp) +
+               element("requestVersion", "2.0") + element("headerVersion", "1.0") +
+               "</header><user>" + element("login", n.CNAVUSERNAME) +
+               element("passwordHash", hash) + element("taxNumber", n.CNAVTAXNUMBER) +
+               element("requestSignature", sig) + "</user>" + softwareBlock();
     }
     return "<common:header>" + element("common:requestId", h.requestId) +
            element("common:timestamp", h.timestamp) + element("common:requestVersion", "3.0") +
@@ -84,28 +87,28 @@ std::string headerBlocks(Api api, const std::vector<std::string>& documentHashes
 }
 
 // Prefix detection of a lookup: the name as it is written in the text ("ns2:funcCode").
-std::string qualified(const std::string& text, const std::string& name) {
+std::string qualified(std::string_view text, const std::string& name) {
     size_t at = text.find(name);
-    if (at == std::string::npos || at == 0 || text[at - 1] != ':') return name;
+    if (at == std::string_view::npos || at == 0 || text[at - 1] != ':') return name;
     size_t open = text.rfind('<', at);
-    size_t start = open == std::string::npos ? 0 : open + 1;
-    return text.substr(start, at - 1 - start) + ":" + name;
+    size_t start = open == std::string_view::npos ? 0 : open + 1;
+    return std::string(text.substr(start, at - 1 - start)) + ":" + name;
 }
 
 // An element's text as the answer means it: the predefined entities and character
 // references resolved ("Kovács &amp; Tsa" is "Kovács & Tsa"); anything else unchanged.
-std::string xmlText(const std::string& raw) {
-    if (raw.find('&') == std::string::npos) return raw;
+std::string xmlText(std::string_view raw) {
+    if (raw.find('&') == std::string_view::npos) return std::string(raw);
     static const std::pair<const char*, char> named[] = {
         {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"apos", '\''}, {"quot", '"'}};
     std::string out;
     for (size_t i = 0; i < raw.size(); ++i) {
-        size_t semi = raw[i] == '&' ? raw.find(';', i) : std::string::npos;
-        if (semi == std::string::npos || semi - i > 10) {
+        size_t semi = raw[i] == '&' ? raw.find(';', i) : std::string_view::npos;
+        if (semi == std::string_view::npos || semi - i > 10) {
             out += raw[i];
             continue;
         }
-        std::string ref = raw.substr(i + 1, semi - i - 1);
+        std::string ref(raw.substr(i + 1, semi - i - 1));
         bool done = false;
         for (const auto& [name, c] : named)
             if (ref == name) {
@@ -135,21 +138,35 @@ struct Lookup {
     bool found = false;
 };
 
-Lookup lookup(const std::string& answer, const std::string& main, const std::string& sub,
-              bool prefixes) {
-    std::string t = answer;
-    if (size_t q = t.find("?>"); q != std::string::npos) t.erase(0, q + 2);
-    if (size_t lt = t.find('<'); lt != std::string::npos) t.erase(0, lt + 1);
+// The text a lookup searches: after the declaration and the first "<" (read once per
+// answer, a view into it).
+std::string_view searchedText(std::string_view answer) {
+    if (size_t q = answer.find("?>"); q != std::string_view::npos) answer.remove_prefix(q + 2);
+    if (size_t lt = answer.find('<'); lt != std::string_view::npos) answer.remove_prefix(lt + 1);
+    return answer;
+}
+
+// The first `sub` element after the opening tag of `main` (the whole text when there is none);
+// `within`: only inside the first `main` element, nothing when there is none.
+Lookup lookup(std::string_view t, const std::string& main, const std::string& sub, bool prefixes,
+              bool within = false) {
     Lookup r;
     r.mainName = prefixes ? qualified(t, main) : main;
-    if (size_t m = t.find("<" + r.mainName + ">"); m != std::string::npos)
-        t.erase(0, m + r.mainName.size() + 2);
+    const std::string open = "<" + r.mainName + ">";
+    if (size_t m = t.find(open); m != std::string_view::npos) {
+        t.remove_prefix(m + open.size());
+        if (within) t = t.substr(0, t.find("</" + r.mainName + ">"));
+    } else if (within) {
+        r.subName = sub;
+        return r;
+    }
     r.subName = prefixes ? qualified(t, sub) : sub;
-    size_t s = t.find("<" + r.subName + ">");
-    if (s == std::string::npos) return r;
-    size_t b = s + r.subName.size() + 2;
+    const std::string subOpen = "<" + r.subName + ">";
+    size_t s = t.find(subOpen);
+    if (s == std::string_view::npos) return r;
+    size_t b = s + subOpen.size();
     size_t e = t.find("</" + r.subName + ">", b);
-    r.value = xmlText(t.substr(b, e == std::string::npos ? std::string::npos : e - b));
+    r.value = xmlText(t.substr(b, e == std::string_view::npos ? std::string_view::npos : e - b));
     r.found = true;
     return r;
 }
@@ -190,8 +207,8 @@ std::string NAVDOCUMENTHASHV3(std::string_view operation, std::string_view base6
 std::string NAVREQUESTSIGNATUREV3(std::string_view requestId, std::string_view signatureTimestamp,
                                   std::string_view signKey,
                                   const std::vector<std::string>& documentHashes) {
-    std::string text = std::string(requestId) + std::string(signatureTimestamp) +
-                       std::string(signKey);
+    std::string text =
+        std::string(requestId) + std::string(signatureTimestamp) + std::string(signKey);
     for (const auto& h : documentHashes) text += h;
     return upper(tlv::sha3_512Hex(text));
 }
@@ -207,7 +224,8 @@ std::string XMLSIMPLEHEADERV3() {
     return headerBlocks(Api::V3, {});
 }
 
-std::string XMLFULLHEADERV3(const std::string& operation, const std::vector<std::string>& documents) {
+std::string XMLFULLHEADERV3(const std::string& operation,
+                            const std::vector<std::string>& documents) {
     std::vector<std::string> hashes;
     for (const auto& d : documents) hashes.push_back(NAVDOCUMENTHASHV3(operation, d));
     return headerBlocks(Api::V3, hashes);
@@ -268,28 +286,86 @@ std::string NAVDECRYPTV3(std::string_view base64, std::string_view key) {
     return plain;
 }
 
-std::string GETXMLVALUEV3(const std::string& answer, const std::string& main,
-                          const std::string& sub) {
-    Lookup r = lookup(answer, main, sub, true);
-    std::string value = r.found ? r.value : kMissingXmlKey;
+namespace {
+
+// The four xml.log lines of a lookup (credentials shortened).
+void logLookup(const Lookup& r, const std::string& value) {
     tlv::SQLLOG("pMainKey: " + r.mainName, "xml.log");
     tlv::SQLLOG("pSubKey: " + r.subName, "xml.log");
-    tlv::SQLLOG("cRet: " + (r.found && isSecretElement(localName(r.subName)) ? maskSecret(value)
-                                                                              : value),
-                "xml.log");
+    tlv::SQLLOG(
+        "cRet: " + (r.found && isSecretElement(localName(r.subName)) ? maskSecret(value) : value),
+        "xml.log");
     tlv::SQLLOG("-", "xml.log");
+}
+
+}  // namespace
+
+std::string GETXMLVALUEV3(const std::string& answer, const std::string& main,
+                          const std::string& sub) {
+    Lookup r = lookup(searchedText(answer), main, sub, true);
+    std::string value = r.found ? r.value : kMissingXmlKey;
+    logLookup(r, value);
     return value;
 }
 
 std::string navValue(const std::string& answer, const std::string& main, const std::string& sub) {
-    std::string v = GETXMLVALUEV3(answer, main, sub);
-    return v == kMissingXmlKey ? "" : v;
+    return NavAnswer(answer).value(main, sub);
 }
 
-std::string navValueV2(const std::string& answer, const std::string& main,
-                       const std::string& sub) {
-    Lookup r = lookup(answer, main, sub, false);
-    return r.found ? r.value : "";
+std::string navValueV2(const std::string& answer, const std::string& main, const std::string& sub) {
+    return NavAnswer(answer).valueV2(main, sub);
+}
+
+NavAnswer::NavAnswer(std::string_view text) : text_(searchedText(text)) {}
+
+std::string NavAnswer::value(const std::string& main, const std::string& sub) const {
+    Lookup r = lookup(text_, main, sub, true);
+    logLookup(r, r.found ? r.value : kMissingXmlKey);
+    return r.value;
+}
+
+std::string NavAnswer::valueWithin(const std::string& main, const std::string& sub) const {
+    Lookup r = lookup(text_, main, sub, true, true);
+    logLookup(r, r.found ? r.value : kMissingXmlKey);
+    return r.value;
+}
+
+std::string NavAnswer::valueV2(const std::string& main, const std::string& sub, bool within) const {
+    return lookup(text_, main, sub, false, within).value;
+}
+
+std::string softwareBlockProblem() {
+    const SoftwareBlock& s = NAV().CSOFTWARE;
+    std::vector<std::string> wrong;
+    bool idOk = s.softwareId.size() == 18;
+    for (char c : s.softwareId)
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || c == '-')) idOk = false;
+    if (!idOk) wrong.push_back("softwareId (18 karakter: nagybetű, számjegy vagy kötőjel)");
+    const struct {
+        const char* name;
+        const std::string& value;
+        size_t max;
+    } texts[] = {{"softwareName", s.softwareName, 50},
+                 {"softwareMainVersion", s.softwareMainVersion, 15},
+                 {"softwareDevName", s.softwareDevName, 512},
+                 {"softwareDevContact", s.softwareDevContact, 200}};
+    if (s.softwareOperation != "LOCAL_SOFTWARE" && s.softwareOperation != "ONLINE_SERVICE")
+        wrong.push_back("softwareOperation (LOCAL_SOFTWARE vagy ONLINE_SERVICE)");
+    for (const auto& t : texts)
+        if (!notBlank(t.value) || tlv::utf8Length(t.value) > t.max)
+            wrong.push_back(std::string(t.name) + " (nem üres, legfeljebb " +
+                            std::to_string(t.max) + " karakter)");
+    const std::string& cc = s.softwareDevCountryCode;
+    if (!cc.empty() && (cc.size() != 2 || cc[0] < 'A' || cc[0] > 'Z' || cc[1] < 'A' || cc[1] > 'Z'))
+        wrong.push_back("softwareDevCountryCode (két nagybetű, pl. HU)");
+    if (!s.softwareDevTaxNumber.empty() &&
+        (!notBlank(s.softwareDevTaxNumber) || tlv::utf8Length(s.softwareDevTaxNumber) > 50))
+        wrong.push_back("softwareDevTaxNumber (legfeljebb 50 karakter)");
+    if (wrong.empty()) return "";
+    std::string list;
+    for (const auto& w : wrong) list += (list.empty() ? "" : ", ") + w;
+    return "A NAV felé nem küldhető kérés: a számlázó program adatai (" + navPrefix() +
+           "_SoftWareArray rendszerparaméter) hiányosak vagy hibásak: " + list + ".";
 }
 
 std::string DEMARKV3(std::string_view value) {
@@ -297,12 +373,23 @@ std::string DEMARKV3(std::string_view value) {
     out.reserve(value.size());
     for (char c : value) {
         switch (c) {
-            case '&': out += "&#38;"; break;
-            case '<': out += "&#60;"; break;
-            case '>': out += "&#62;"; break;
-            case '\'': out += "&#39;"; break;
-            case '"': out += "&#34;"; break;
-            default: out += c;
+            case '&':
+                out += "&#38;";
+                break;
+            case '<':
+                out += "&#60;";
+                break;
+            case '>':
+                out += "&#62;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            case '"':
+                out += "&#34;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -322,11 +409,11 @@ std::string NAVTIMESTAMPV3(const std::string& text) {
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
     char sep1 = 0, sep2 = 0;
     std::string v = tlv::trim(text);
-    int n = std::sscanf(v.c_str(), "%4d%c%2d%c%2d %2d:%2d:%2d", &y, &sep1, &mo, &sep2, &d, &h, &mi,
-                        &s);
+    int n =
+        std::sscanf(v.c_str(), "%4d%c%2d%c%2d %2d:%2d:%2d", &y, &sep1, &mo, &sep2, &d, &h, &mi, &s);
     bool sepOk = (sep1 == '-' || sep1 == '.') && sep2 == sep1;
-    if ((n != 5 && n != 8) || !sepOk || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 ||
-        mi > 59 || s > 59)
+    if ((n != 5 && n != 8) || !sepOk || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 ||
+        s > 59)
         return "";
     return NAVTIMESTAMPV3(tlv::fromLocal(y, mo, d, h, mi, s));
 }

@@ -39,7 +39,8 @@ std::string requestOpen(Api api, const std::string& root);
 std::string XMLSIMPLEHEADERV3();
 // The same blocks signed over the documents (Base64 texts exactly as sent) of one operation
 // ("CREATE", "STORNO", "ANNUL" ...), in the order they appear in the request.
-std::string XMLFULLHEADERV3(const std::string& operation, const std::vector<std::string>& documents);
+std::string XMLFULLHEADERV3(const std::string& operation,
+                            const std::vector<std::string>& documents);
 std::string XMLFULLHEADERV3(const std::string& operation, const std::string& document);
 // The version-2 blocks (no prefixes, no cryptoType attributes).
 std::string XMLSIMPLEHEADERV2();
@@ -60,6 +61,27 @@ std::string GETXMLVALUEV3(const std::string& answer, const std::string& main,
 std::string navValue(const std::string& answer, const std::string& main, const std::string& sub);
 // Version 2: elements only exactly as named; "" when missing.
 std::string navValueV2(const std::string& answer, const std::string& main, const std::string& sub);
+
+// An answer read once: every lookup searches the one text in place (a view of it; the
+// caller keeps the text alive), never a copy of it.
+class NavAnswer {
+  public:
+    explicit NavAnswer(std::string_view text);
+    // GETXMLVALUEV3's lookup, the missing-element marker read as "" (noted in xml.log).
+    std::string value(const std::string& main, const std::string& sub) const;
+    // The same, but only inside the first `main` element: "" when that element has no `sub`
+    // (a value is never taken from a later element, e.g. the next address).
+    std::string valueWithin(const std::string& main, const std::string& sub) const;
+    // Version 2: elements only exactly as named.
+    std::string valueV2(const std::string& main, const std::string& sub, bool within = false) const;
+
+  private:
+    std::string_view text_;
+};
+
+// "" when the software block of the settings can be sent; otherwise the Hungarian reason a
+// request carrying it could never pass the service's schema (a missing or malformed item).
+std::string softwareBlockProblem();
 
 // The five markup characters as character references (&#38; &#60; &#62; &#39; &#34;);
 // every other byte unchanged.

@@ -14,20 +14,26 @@ namespace taxauthority {
 
 namespace {
 
-using Key = std::pair<const char*, const char*>;
+// Where each position is found in an answer. The address positions are read inside the
+// first address only (`within`): an item the first address lacks stays empty rather than
+// being taken from the next address.
+struct Key {
+    const char* main;
+    const char* sub;
+    bool within = false;
+};
 
-// Where each position is found in a version-3 answer.
 const Key kLookupsV3[] = {
     {"result", "funcCode"},
     {"result", "errorCode"},
     {"result", "message"},
     {"taxpayerData", "taxpayerName"},
-    {"taxpayerAddress", "ns3:postalCode"},
-    {"taxpayerAddress", "ns3:city"},
-    {"taxpayerAddress", "ns3:streetName"},
-    {"taxpayerAddress", "ns3:publicPlaceCategory"},
-    {"taxpayerAddress", "ns3:number"},
-    {"taxpayerAddressItem", "taxpayerAddressType"},
+    {"taxpayerAddress", "ns3:postalCode", true},
+    {"taxpayerAddress", "ns3:city", true},
+    {"taxpayerAddress", "ns3:streetName", true},
+    {"taxpayerAddress", "ns3:publicPlaceCategory", true},
+    {"taxpayerAddress", "ns3:number", true},
+    {"taxpayerAddressItem", "taxpayerAddressType", true},
     {"taxNumberDetail", "ns3:taxpayerId"},
     {"taxNumberDetail", "ns3:vatCode"},
     {"QueryTaxpayerResponse", "infoDate"},
@@ -40,12 +46,12 @@ const Key kLookupsV2[] = {
     {"result", "errorCode"},
     {"result", "message"},
     {"taxpayerData", "taxpayerName"},
-    {"taxpayerData", "ns2:postalCode"},
-    {"taxpayerData", "ns2:city"},
-    {"taxpayerData", "ns2:streetName"},
-    {"taxpayerData", "ns2:publicPlaceCategory"},
-    {"taxpayerData", "ns2:number"},
-    {"taxpayerAddressItem", "taxpayerAddressType"},
+    {"taxpayerAddress", "ns2:postalCode", true},
+    {"taxpayerAddress", "ns2:city", true},
+    {"taxpayerAddress", "ns2:streetName", true},
+    {"taxpayerAddress", "ns2:publicPlaceCategory", true},
+    {"taxpayerAddress", "ns2:number", true},
+    {"taxpayerAddressItem", "taxpayerAddressType", true},
     {"taxNumberDetail", "ns2:taxpayerId"},
     {"taxNumberDetail", "ns2:vatCode"},
 };
@@ -61,8 +67,8 @@ std::string taxpayerIdOf(const std::string& taxNumber) {
 std::vector<std::string> queryTaxpayer(Api api, const std::string& id) {
     NavSession& n = NAV();
     const bool v3 = api == Api::V3;
-    const std::string fn = std::string(v3 ? "QueryTaxpayerRequestV3(" : "QueryTaxpayerRequest(") +
-                           id + ")";
+    const std::string fn =
+        std::string(v3 ? "QueryTaxpayerRequestV3(" : "QueryTaxpayerRequest(") + id + ")";
     const std::string xfn = "Xml" + fn;
     ui::WaitWindow wait(fn, ui::WaitWindow::Cancellable);
     navTraceLog(api, "BEGIN " + fn);
@@ -78,13 +84,17 @@ std::vector<std::string> queryTaxpayer(Api api, const std::string& id) {
 
     n.ATAXPAYER.assign(v3 ? 15 : 13, "");
     NavReply r = navExchange(api, fn, v3 ? kQueryTaxpayerV3 : kQueryTaxpayerV2, request, fn);
+    if (r.refused) n.ATAXPAYER[kMessage] = r.error;  // what the caller shows the clerk
     if (r.answered) {
+        const NavAnswer answer(r.body);
         size_t i = 0;
         if (v3)
-            for (const auto& [main, sub] : kLookupsV3) n.ATAXPAYER[i++] = navValue(r.body, main, sub);
+            for (const Key& k : kLookupsV3)
+                n.ATAXPAYER[i++] =
+                    k.within ? answer.valueWithin(k.main, k.sub) : answer.value(k.main, k.sub);
         else
-            for (const auto& [main, sub] : kLookupsV2)
-                n.ATAXPAYER[i++] = navValueV2(r.body, main, sub);
+            for (const Key& k : kLookupsV2)
+                n.ATAXPAYER[i++] = answer.valueV2(k.main, k.sub, k.within);
         if (n.ATAXPAYER[kFuncCode].empty())
             navStepError(api, fn, "GetXmlValue() #8", "A válaszban nincs funcCode.",
                          "HTTP " + std::to_string(r.status));
@@ -136,6 +146,10 @@ std::vector<std::string> NAVRESTAPIV2(const std::string& operation, const std::s
             ui::info("Nincs megadva adószám vagy nem 8 számjegyű az első 8 számjegye!");
         else
             queryTaxpayer(Api::V2, taxpayerId);
+    } else {
+        navStepError(Api::V2, call, "NavRestApiV2()",
+                     "Ismeretlen NAV művelet: \"" + operation + "\".",
+                     "A kérés nem ment el a NAV felé.");
     }
     navTraceLog(Api::V2, rule);
     navTraceLog(Api::V2, "• END " + call);
@@ -162,16 +176,17 @@ TaxNumberCheck checkTaxNumber(const std::string& taxNumber) {
     c.taxpayer = NAVRESTAPIV2("QueryTaxpayerRequest", taxNumber);
     if (c.taxpayer.empty()) return c;  // refused before sending, already told
     if (c.taxpayer[kFuncCode] != "OK") {
-        ui::info(c.taxpayer[kFuncCode] + "\n" + c.taxpayer[kErrorCode] + "\n" +
-                     c.taxpayer[kMessage],
-                 "Hibaüzenet:");
+        ui::info(
+            c.taxpayer[kFuncCode] + "\n" + c.taxpayer[kErrorCode] + "\n" + c.taxpayer[kMessage],
+            "Hibaüzenet:");
         return c;
     }
     if (tlv::trim(c.taxpayer[kTaxpayerName]).empty()) {
-        ui::info("A NAV adószám lekérdezés nem adott eredményt a NÉV mezőben.\n"
-                 "Az adószám vagy nem létezik vagy hibás!\n"
-                 "* * * Az ügyfél nem menthető! * * *",
-                 "Hibaüzenet:");
+        ui::info(
+            "A NAV adószám lekérdezés nem adott eredményt a NÉV mezőben.\n"
+            "Az adószám vagy nem létezik vagy hibás!\n"
+            "* * * Az ügyfél nem menthető! * * *",
+            "Hibaüzenet:");
         return c;
     }
     c.found = true;

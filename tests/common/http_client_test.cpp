@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/http_client.h"
+#include "common/workdir.h"
 #include "tests/support/fakes_runner.h"
 #include "tests/support/test_db.h"
 
@@ -93,6 +94,131 @@ TEST(HttpClient, PlainTextIsRefusedExceptOnLoopback) {
     EXPECT_NE(r.error.find("https://"), std::string::npos) << r.error;
 }
 
+// The address is read by the transfer library's parser: what is checked is where it would
+// connect. Only checked here, never requested: a wrong verdict must not reach the network.
+TEST(HttpClient, AddressesAreCheckedAsTheTransferLibraryReadsThem) {
+    struct {
+        const char* url;
+        bool allowed;
+    } cases[] = {
+        {"http://127.0.0.1:1@203.0.113.9/", false},  // user "127.0.0.1", host 203.0.113.9
+        {"http://localhost:80@evil.example/", false},
+        {"http://127.0.0.1:80@127.0.0.1/", false},  // loopback, but with a user in it
+        {"https://nav:jelszo@api.example.hu/", false},
+        {"http://evil.example#@127.0.0.1/", false},
+        {"http://evil.example?@127.0.0.1/", false},
+        {"http://127.0.0.1.evil.example/", false},
+        {"http//127.0.0.1/", false},
+        {"https://", false},
+        {"https://api-test.onlineszamla.example.hu/invoiceService", true},
+        {"HTTPS://Munkalap.Kabel.hu/x", true},
+        {"http://127.0.0.1:49152/", true},
+        {"http://127.1/", true},  // written by the parser as 127.0.0.1
+        {"http://localhost/", true},
+        {"HTTP://LOCALHOST:8080/x", true},
+        {"http://[::1]/", true},
+        {"http://[::1]:8443/x?y=1", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(HttpClient::addressAllowed(c.url), c.allowed) << c.url;
+        EXPECT_EQ(HttpClient::addressProblem(c.url).empty(), c.allowed) << c.url;
+    }
+    EXPECT_FALSE(HttpClient::isLoopbackUrl("http://127.0.0.1:1@203.0.113.9/"));
+    EXPECT_TRUE(HttpClient::isLoopbackUrl("http://[::1]:81/"));
+    // The reason is Hungarian and never repeats a password.
+    std::string why = HttpClient::addressProblem("https://nav:jelszo@api.example.hu/");
+    EXPECT_NE(why.find("jelszót"), std::string::npos) << why;
+    EXPECT_EQ(why.find("jelszo@"), std::string::npos) << why;
+    EXPECT_NE(HttpClient::addressProblem("http://localhost:80@evil.example/").find("evil.example"),
+              std::string::npos);
+}
+
+// An answer over the bound is abandoned while it arrives, announced length or not; one of
+// exactly the bound is taken. The client stays usable afterwards.
+TEST_F(HttpAgainstFakes, AnAnswerOverTheBoundIsRefusedWhileItArrives) {
+    const long long bound = 64 * 1024;
+    struct {
+        const char* name;
+        long long bytes;
+        bool chunked;
+        bool ok;
+        bool inHeaders = false;
+    } cases[] = {
+        {"chunked, exactly the bound", bound, true, true},
+        {"chunked, one byte over", bound + 1, true, false},
+        {"chunked, far over", 256LL * 1024 * 1024, true, false},
+        {"announced, exactly the bound", bound, false, true},
+        {"announced, one byte over", bound + 1, false, false},
+        {"announced, far over", 256LL * 1024 * 1024, false, false},
+        {"header lines over the bound", 4 * bound, false, false, true},
+    };
+    HttpClient c;
+    c.setMaxAnswerBytes(bound);
+    HttpClient control;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_EQ(control
+                      .postForm(url("/_control/fail"), {{"path", kLogin},
+                                                        {"mode", "large"},
+                                                        {"bytes", std::to_string(k.bytes)},
+                                                        {"chunked", k.chunked ? "1" : "0"},
+                                                        {"headers", k.inHeaders ? "1" : "0"},
+                                                        {"times", "1"}})
+                      .status,
+                  200);
+        HttpResponse r = c.postForm(url(kLogin), goodLogin());
+        EXPECT_LE(static_cast<long long>(r.body.size()), bound);
+        if (k.ok) {
+            ASSERT_TRUE(r.ok) << r.error;
+            EXPECT_EQ(static_cast<long long>(r.body.size()), bound);
+            continue;
+        }
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.failure, HttpResponse::Failure::TooLarge) << r.error;
+        EXPECT_NE(r.error.find("túl nagy"), std::string::npos) << r.error;
+        EXPECT_EQ(c.lastError(), r.error);
+        EXPECT_EQ(c.postForm(url(kLogin), goodLogin()).status, 302);  // still usable
+    }
+}
+
+// The bound comes from the installation setting HttpMaxAnswer; nonsense keeps the default.
+TEST(HttpClient, AnswerBoundFromTheInstallationSetting) {
+    testsupport::TempWorkDir home;
+    struct {
+        const char* value;
+        long long want;
+    } cases[] = {{"", HttpClient::kDefaultMaxAnswer},
+                 {"65536", 65536},
+                 {" 1048576 ", 1048576},
+                 {"0", HttpClient::kDefaultMaxAnswer},
+                 {"-5", HttpClient::kDefaultMaxAnswer},
+                 {"4MB", HttpClient::kDefaultMaxAnswer},
+                 {"99999999999999999999", HttpClient::kDefaultMaxAnswer}};
+    for (const auto& c : cases) {
+        tlv::InstallSettings::set("HttpMaxAnswer", c.value);
+        EXPECT_EQ(HttpClient::configuredMaxAnswer(), c.want) << c.value;
+        EXPECT_EQ(HttpClient().maxAnswerBytes(), c.want) << c.value;
+    }
+}
+
+// One handle serves every request of a client: nothing of one request leaks into the next
+// (method, body, redirects), while the cookies stay.
+TEST_F(HttpAgainstFakes, EachRequestIsSetUpAfresh) {
+    HttpClient c;
+    c.setFollowRedirects(true);
+    ASSERT_EQ(c.postForm(url(kLogin), goodLogin()).status, 200);  // followed to the site
+    c.setFollowRedirects(false);
+    EXPECT_EQ(c.postForm(url(kLogin), goodLogin()).status, 302);  // not followed any more
+    HttpResponse page = c.get(url("/ticketing/admin/"));
+    ASSERT_TRUE(page.ok) << page.error;
+    auto j = fakes_->requestsTo("/ticketing/admin/");
+    ASSERT_EQ(j.size(), 2u);
+    EXPECT_EQ(j.back().method, "GET");
+    EXPECT_EQ(j.back().body, "");
+    EXPECT_EQ(j.back().header("Content-Type"), "");
+    EXPECT_EQ(j.back().header("Cookie").rfind("TICKETINGSESSID=", 0), 0u);
+}
+
 TEST_F(HttpAgainstFakes, ErrorStatusIsAnAnswerButNoSuccess) {
     ASSERT_TRUE(fakes_->fail(kLogin, "status", 503, 1));
     HttpClient c;
@@ -153,6 +279,12 @@ TEST(HttpTls, VerifiesTheServerAgainstTheConfiguredCaFile) {
     HttpResponse r = trusting.get(u);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.body, "ok");
+
+    // The same client without the CA file is back on the system store: refused again.
+    trusting.setCaFile("");
+    EXPECT_EQ(trusting.get(u).failure, HttpResponse::Failure::Tls);
+    trusting.setCaFile(tls.caFile());
+    EXPECT_TRUE(trusting.get(u).ok);
 }
 
 TEST(Urls, SplitAndEncode) {

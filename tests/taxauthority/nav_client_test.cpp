@@ -81,8 +81,8 @@ TEST_F(NavClientTest, FailedExchangeSetsThePlaceholdersAndTheLoopStopsAtItsBound
     setSetting("_Password", navtest::kPassword);
     setSetting("_TokenMaxAttempts", "3");
     LOADNAVSETTINGS();
-    ASSERT_TRUE(control("/_nav/error", {{"path", kToken}, {"errorCode", "OPERATION_FAILED"},
-                                        {"times", "100"}}));
+    ASSERT_TRUE(control("/_nav/error",
+                        {{"path", kToken}, {"errorCode", "OPERATION_FAILED"}, {"times", "100"}}));
     std::vector<int> sleeps;
     tlv::Clock::setSleep([&](int ms) { sleeps.push_back(ms); });
     size_t before = requestsTo(kToken).size();
@@ -98,8 +98,8 @@ TEST_F(NavClientTest, FailedExchangeSetsThePlaceholdersAndTheLoopStopsAtItsBound
     EXPECT_TRUE(n.LGLOBALNAVWARNING);
 
     ASSERT_TRUE(fakes_->reset());
-    ASSERT_TRUE(control("/_nav/error", {{"path", kToken}, {"errorCode", "OPERATION_FAILED"},
-                                        {"times", "2"}}));
+    ASSERT_TRUE(control("/_nav/error",
+                        {{"path", kToken}, {"errorCode", "OPERATION_FAILED"}, {"times", "2"}}));
     EXPECT_TRUE(NAVTOKENWAITV3("ManageAnnulmentRequestV3([SZ-2021-1], ERRATIC_DATA)", true));
     EXPECT_EQ(requestsTo(kToken).size(), 3u);
     EXPECT_EQ(n.CFUNCCODE, "OK");
@@ -134,20 +134,82 @@ TEST_F(NavClientTest, TransportFailuresAreErrors) {
          "oHTTP:Send() #6"},
         {"dropped", [&] { fakes_->fail(kToken, "drop", 0, 1); }, "oHTTP:Send() #6"},
         {"not XML", [&] { fakes_->fail(kToken, "status", 200, 1); }, "oHTTP:ResponseText #7"},
-        {"plain http elsewhere",
-         [&] { setSetting("_NavEndpointURL", "http://nav.example.test"); }, "oHTTP:Open() #3"},
+        {"plain http elsewhere", [&] { setSetting("_NavEndpointURL", "http://nav.example.test"); },
+         "oHTTP:Open() #3"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.arrange();
         NAVRESTAPIV3("TokenExchange");
         EXPECT_EQ(NAV().CNAVTOKEN, "ERROR 1");
-        EXPECT_NE(errorLog().find("TokenExchangeV3() -> " + std::string(c.step)),
-                  std::string::npos)
+        EXPECT_NE(errorLog().find("TokenExchangeV3() -> " + std::string(c.step)), std::string::npos)
             << errorLog();
         tlv::S().ATIMEOUT = {30000, 30000, 30000, 30000};
     }
     EXPECT_TRUE(requestsTo("/invoiceService/v3/tokenExchange").size() == 3u);
+}
+
+// An operation this client does not build yet, or a name nobody knows, is an error entry
+// (the sticky flag with it), never a silent nothing; nothing is sent.
+TEST_F(NavClientTest, OperationsNotBuiltAreErrorEntries) {
+    const struct {
+        const char* operation;
+        const char* text;
+    } cases[] = {
+        {"ManageInvoiceRequest", "még nem érhető el"},
+        {"QueryTransactionStatusRequest", "még nem érhető el"},
+        {"QueryInvoiceDataRequest", "még nem érhető el"},
+        {"CheckFromNavAllInvoiceStatus", "még nem érhető el"},
+        {"CheckFromNavInvoiceStatus", "még nem érhető el"},
+        {"ManageAnnulmentRequest", "még nem érhető el"},
+        {"ManageInvoicerequest", "Ismeretlen NAV művelet"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.operation);
+        resetNavSession();
+        EXPECT_TRUE(NAVRESTAPIV3(c.operation, "SZ-2021-1", "CREATE").empty());
+        EXPECT_TRUE(NAV().LGLOBALNAVERROR);
+        std::string log = errorLog();
+        std::string call =
+            "NavRestApiV3(" + std::string(c.operation) + ", SZ-2021-1, CREATE, ) -> NavRestApiV3()";
+        size_t at = log.rfind(call);
+        ASSERT_NE(at, std::string::npos) << log;
+        EXPECT_NE(log.find(c.text, at), std::string::npos) << log;
+        EXPECT_NE(log.find(c.operation, at + call.size()), std::string::npos) << log;
+    }
+    resetNavSession();
+    NAVRESTAPIV2("QueryTaxpayer", "24681353");
+    EXPECT_TRUE(NAV().LGLOBALNAVERROR);
+    EXPECT_NE(readAll(navLogPath(Api::V2, LogKind::Error)).find("Ismeretlen NAV művelet"),
+              std::string::npos);
+    EXPECT_TRUE(fakes_->journal().empty());
+}
+
+// An answer over the installation's bound is refused while it arrives: the step fails with
+// the Hungarian reason, nothing of it is taken as an answer.
+TEST_F(NavClientTest, AnOversizedAnswerIsRefused) {
+    tlv::InstallSettings::set("HttpMaxAnswer", "65536");
+    for (const char* chunked : {"1", "0"}) {
+        SCOPED_TRACE(chunked);
+        ASSERT_TRUE(control("/_control/fail", {{"path", kToken},
+                                               {"mode", "large"},
+                                               {"bytes", std::to_string(64LL << 20)},
+                                               {"chunked", chunked},
+                                               {"times", "1"}}));
+        resetNavSession();
+        LOADNAVSETTINGS();
+        NavReply r = navExchange(Api::V3, "TokenExchangeV3()", kTokenExchangeV3,
+                                 requestOpen(Api::V3, "TokenExchangeRequest") +
+                                     XMLSIMPLEHEADERV3() + "</TokenExchangeRequest>",
+                                 "TokenExchangeV3...");
+        EXPECT_FALSE(r.answered);
+        EXPECT_TRUE(r.body.empty());
+        EXPECT_NE(r.error.find("túl nagy"), std::string::npos) << r.error;
+        EXPECT_NE(errorLog().find("TokenExchangeV3() -> oHTTP:Send() #6"), std::string::npos);
+    }
+    // Within the bound the same exchange goes through.
+    NAVRESTAPIV3("TokenExchange");
+    EXPECT_EQ(NAV().CFUNCCODE, "OK");
 }
 
 TEST(NavEndpoint, HttpsOrLoopback) {
@@ -161,6 +223,11 @@ TEST(NavEndpoint, HttpsOrLoopback) {
                  {"http://api.onlineszamla.nav.gov.hu", false},
                  {"http://127.0.0.1.example.test", false},
                  {"http://localhost@evil.test", false},
+                 {"http://127.0.0.1:1@203.0.113.9", false},
+                 {"http://localhost:80@evil.example", false},
+                 {"https://nav:jelszo@api-test.onlineszamla.nav.gov.hu", false},
+                 {"HTTPS://api-test.onlineszamla.nav.gov.hu", true},
+                 {"http://[::1]", true},
                  {"ftp://127.0.0.1", false},
                  {"", false}};
     for (const auto& c : cases) EXPECT_EQ(endpointAllowed(c.url), c.ok) << c.url;
@@ -185,7 +252,8 @@ TEST_F(NavClientTest, FilesKeepNoCredentials) {
     EXPECT_TRUE(std::filesystem::exists(root / "LOG" / "NavRestApiV2_kovacs_2021_5.log"));
     EXPECT_NE(readAll(log).find("• BEGIN NavRestApiV3(QueryTaxpayerRequest, 24681353-2-17, , )"),
               std::string::npos);
-    for (auto dir : {root, root / "QueryTaxpayer", root / "LOG", home.path() / "Xml" / "NAV-TESZT"}) {
+    for (auto dir :
+         {root, root / "QueryTaxpayer", root / "LOG", home.path() / "Xml" / "NAV-TESZT"}) {
         struct stat st {};
         ASSERT_EQ(::stat(dir.c_str(), &st), 0) << dir;
         EXPECT_EQ(st.st_mode & 0777, 0700u) << dir;
@@ -196,8 +264,8 @@ TEST_F(NavClientTest, FilesKeepNoCredentials) {
     // The archive holds the bytes exchanged, credentials shortened.
     auto sent = requestsTo("/invoiceService/v3/queryTaxpayer");
     ASSERT_EQ(sent.size(), 1u);
-    std::string archived = readAll(root / "QueryTaxpayer" /
-                                   "20210503100000_QueryTaxpayerRequest_24681353_XML.xml");
+    std::string archived =
+        readAll(root / "QueryTaxpayer" / "20210503100000_QueryTaxpayerRequest_24681353_XML.xml");
     EXPECT_EQ(archived, maskSecrets(sent[0].body));
     EXPECT_NE(archived, sent[0].body);
 
@@ -207,9 +275,9 @@ TEST_F(NavClientTest, FilesKeepNoCredentials) {
         if (f.filename() == "telvario.conf") continue;
         ++files;
         std::string bytes = readAll(f);
-        for (const std::string& secret : {hash, token, token2, std::string(navtest::kPassword),
-                                          std::string(navtest::kExchangeKey),
-                                          std::string(navtest::kSignKey)})
+        for (const std::string& secret :
+             {hash, token, token2, std::string(navtest::kPassword),
+              std::string(navtest::kExchangeKey), std::string(navtest::kSignKey)})
             EXPECT_EQ(bytes.find(secret), std::string::npos) << f << " holds " << secret;
     }
     EXPECT_GE(files, 10u);

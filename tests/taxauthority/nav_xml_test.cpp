@@ -175,6 +175,41 @@ TEST(NavLookup, FindsValuesWithThePrefixesOfTheAnswer) {
     EXPECT_EQ(log.find("QUJDREVGR0g="), std::string::npos);
 }
 
+// Read once, looked up many times: the same values as the one-off lookups, and a lookup
+// inside an element never reaches past its end.
+TEST(NavLookup, AnAnswerReadOnceAndLookupsInsideAnElement) {
+    testsupport::TempWorkDir home;
+    const std::string twoAddresses =
+        "<?xml version=\"1.0\"?><ns2:R xmlns:ns2=\"a\" xmlns:ns3=\"b\"><ns2:taxpayerAddressList>"
+        "<ns2:taxpayerAddressItem><ns2:taxpayerAddressType>HQ</ns2:taxpayerAddressType>"
+        "<ns2:taxpayerAddress><ns3:city>Szekszárd</ns3:city></ns2:taxpayerAddress>"
+        "</ns2:taxpayerAddressItem><ns2:taxpayerAddressItem><ns2:taxpayerAddressType>SITE"
+        "</ns2:taxpayerAddressType><ns2:taxpayerAddress><ns3:city>Bonyhád</ns3:city>"
+        "<ns3:number>40.</ns3:number></ns2:taxpayerAddress></ns2:taxpayerAddressItem>"
+        "</ns2:taxpayerAddressList></ns2:R>";
+    const NavAnswer a(twoAddresses);
+    struct {
+        const char* main;
+        const char* sub;
+        std::string within, after;  // valueWithin, value
+    } cases[] = {
+        {"taxpayerAddress", "ns3:city", "Szekszárd", "Szekszárd"},
+        {"taxpayerAddress", "ns3:number", "", "40."},  // only the second address has one
+        {"taxpayerAddressItem", "taxpayerAddressType", "HQ", "HQ"},
+        {"noSuchElement", "ns3:city", "", "Szekszárd"},  // no main: the whole text, or nothing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.main) + "/" + c.sub);
+        EXPECT_EQ(a.valueWithin(c.main, c.sub), c.within);
+        EXPECT_EQ(a.value(c.main, c.sub), c.after);
+        EXPECT_EQ(navValue(twoAddresses, c.main, c.sub), c.after);
+    }
+    const NavAnswer b(kAnswer);
+    EXPECT_EQ(b.value("result", "funcCode"), "OK");
+    EXPECT_EQ(b.value("taxpayerData", "taxpayerName"), "Kovács & Fia 'Bt'");
+    EXPECT_EQ(b.value("result", "transactionId"), "");
+}
+
 TEST(NavLookup, VersionTwoFindsOnlyExactNames) {
     std::string v2 = "<?xml version=\"1.0\"?><R xmlns=\"x\"><result><funcCode>OK</funcCode>"
                      "</result><taxpayerData><ns2:city>Tolna</ns2:city></taxpayerData></R>";

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "taxauthority/nav_client.h"
+#include "taxauthority/nav_files.h"
 #include "taxauthority/nav_session.h"
 #include "taxauthority/screens/check_tax_number_window.h"
 #include "taxauthority/taxpayer.h"
@@ -105,6 +106,98 @@ TEST_F(TaxpayerTest, VersionTwoAnswersWithItsOwnNames) {
     EXPECT_EQ(NAV().CNAVTOKEN.size(), 46u);
 }
 
+// A taxpayer with a site besides its seat: every address position comes from the first
+// address, even one the first address leaves out (no house number), in both versions.
+TEST_F(TaxpayerTest, AddressValuesComeFromTheFirstAddressOnly) {
+    ASSERT_TRUE(control("/_nav/taxpayer", {{"taxNumber", "87654321"},
+                                           {"name", "Kéttelephelyes Kft."},
+                                           {"addressType", "HQ"},
+                                           {"postalCode", "7100"},
+                                           {"city", "Szekszárd"},
+                                           {"streetName", "Garay"},
+                                           {"publicPlaceCategory", "tér"},
+                                           {"number", ""},
+                                           {"site.addressType", "SITE"},
+                                           {"site.postalCode", "7150"},
+                                           {"site.city", "Bonyhád"},
+                                           {"site.streetName", "Perczel Mór"},
+                                           {"site.publicPlaceCategory", "utca"},
+                                           {"site.number", "40."}}));
+    using Query = std::vector<std::string> (*)(const std::string&);
+    const struct {
+        const char* name;
+        Query query;
+    } versions[] = {
+        {"v3", [](const std::string& n) { return NAVRESTAPIV3("QueryTaxpayerRequest", n); }},
+        {"v2", [](const std::string& n) { return NAVRESTAPIV2("QueryTaxpayerRequest", n); }},
+    };
+    for (const auto& v : versions) {
+        SCOPED_TRACE(v.name);
+        auto t = v.query("87654321");
+        ASSERT_GE(t.size(), 13u);
+        ASSERT_EQ(t[kFuncCode], "OK");
+        EXPECT_EQ(t[kPostalCode], "7100");
+        EXPECT_EQ(t[kCity], "Szekszárd");
+        EXPECT_EQ(t[kStreetName], "Garay");
+        EXPECT_EQ(t[kPublicPlaceCategory], "tér");
+        EXPECT_EQ(t[kHouseNumber], "");  // not the site's "40."
+        EXPECT_EQ(t[kAddressType], "HQ");
+        EXPECT_EQ(t[kTaxpayerId], "87654321");  // what follows the addresses is still found
+
+        // The fake's own operator: a seat and a site, the seat is taken.
+        auto own = v.query("12345676");
+        EXPECT_EQ(own[kCity], "Szekszárd");
+        EXPECT_EQ(own[kHouseNumber], "12.");
+    }
+    auto sent = requestsTo(kQueryV3);
+    ASSERT_EQ(sent.size(), 2u);
+}
+
+// A software block the service's schema would refuse: nothing is sent, the reason reaches
+// the error log and the clerk (the check window's message), whatever the operation.
+TEST_F(TaxpayerTest, IncompleteSoftwareSettingsSendNothing) {
+    const char* blocks[] = {
+        "",  // not set: the built-in items carry no software id and no contact
+        "{|||||||}",
+        "{hu12345676tlv00001|Telvario|LOCAL_SOFTWARE|3|DORVIK_STUDIO|f@d.test|HU|12345676}",
+        "{HU12345676TLV00001|   |LOCAL_SOFTWARE|3|DORVIK_STUDIO|f@d.test|HU|12345676}",
+        "{HU12345676TLV00001|Telvario|HELYI|3|DORVIK_STUDIO|f@d.test|HU|12345676}",
+        "{HU12345676TLV00001|Telvario|LOCAL_SOFTWARE|3|DORVIK_STUDIO||HU|12345676}",
+        "{HU12345676TLV00001|Telvario|LOCAL_SOFTWARE|3|DORVIK_STUDIO|f@d.test|hun|12345676}",
+    };
+    for (const char* block : blocks) {
+        SCOPED_TRACE(block);
+        setSetting("_SoftWareArray", block);
+        resetNavSession();
+        notes.clear();
+
+        auto t = NAVRESTAPIV3("QueryTaxpayerRequest", "24681353");
+        ASSERT_EQ(t.size(), 15u);
+        EXPECT_EQ(t[kFuncCode], "");
+        EXPECT_NE(t[kMessage].find("NavTeszt_SoftWareArray"), std::string::npos) << t[kMessage];
+        NAVRESTAPIV3("TokenExchange");
+        EXPECT_EQ(NAV().CNAVTOKEN, "ERROR 1");
+        EXPECT_EQ(NAV().CMESSAGE, t[kMessage]);
+        EXPECT_TRUE(NAV().LGLOBALNAVERROR);
+        std::string errors = navtest::readAll(navLogPath(Api::V3, LogKind::Error));
+        EXPECT_NE(errors.find("QueryTaxpayerRequestV3(24681353) -> XmlSoftware #5"),
+                  std::string::npos)
+            << errors;
+        EXPECT_NE(errors.find("TokenExchangeV3() -> XmlSoftware #5"), std::string::npos);
+
+        EXPECT_FALSE(CHECKTAXNUMBERNAV("24681353"));
+        ASSERT_EQ(notes.messages().size(), 1u);
+        EXPECT_NE(notes.messages()[0].find("hiányosak vagy hibásak"), std::string::npos);
+        EXPECT_TRUE(fakes_->journal().empty());
+    }
+    // Mended, the same calls go out.
+    setSetting("_SoftWareArray",
+               "{HU12345676TLV00001|Telvario|ONLINE_SERVICE|3|DORVIK_STUDIO|f@d.test|HU|12345676}");
+    auto mended = NAVRESTAPIV3("QueryTaxpayerRequest", "24681353");
+    EXPECT_EQ(mended[kFuncCode], "OK") << mended[kMessage];
+    EXPECT_EQ(requestsTo(kQueryV3).size(), 1u);
+}
+
 TEST(TaxpayerAddressType, ShownWithItsMeaning) {
     EXPECT_EQ(addressTypeText("HQ"), "HQ: Székhely");
     EXPECT_EQ(addressTypeText("SITE"), "SITE: Telephely");
@@ -116,9 +209,9 @@ TEST(TaxpayerAddressType, ShownWithItsMeaning) {
 // The check window's outcomes: short number, refused query, empty name, found.
 TEST_F(TaxpayerTest, CheckWindowOutcomes) {
     addTaxpayer("11112222", "", "HQ");
-    ASSERT_TRUE(control("/_nav/error", {{"path", kQueryV2},
-                                        {"errorCode", "OPERATION_FAILED"},
-                                        {"message", "Átmeneti hiba"}}));
+    ASSERT_TRUE(control(
+        "/_nav/error",
+        {{"path", kQueryV2}, {"errorCode", "OPERATION_FAILED"}, {"message", "Átmeneti hiba"}}));
     struct {
         const char* number;
         std::string message;
