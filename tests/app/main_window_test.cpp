@@ -273,6 +273,9 @@ TEST_F(ClerkScreens, RefusedTokenLeavesNoWaitWindow) {
              {"NavTeszt_SignKey", "a1-b2c3-d4e5f6a7b8c9TESZTKULCS01"},
              {"NavTeszt_KeyExchange", "CSEREKULCS-12345"},
              {"NavTeszt_TaxNumber", "12345676"},
+             {"NavTeszt_SoftWareArray",
+              "{HU12345676TLV00001|Telvario|LOCAL_SOFTWARE|3|DORVIK_STUDIO|"
+              "fejlesztes@dorvik.test|HU|12345676}"},
              {"Nav_NavEndpointURL", "https://127.0.0.1:9"}})  // production: never used
         ASSERT_FALSE(data::SQL(data::sqlf("INSERT INTO rendszer (Csoport, Azonositonev, Ertek) "
                                           "VALUES (1, ?, ?)",
