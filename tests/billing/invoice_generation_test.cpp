@@ -513,11 +513,7 @@ TEST_F(InvoiceGeneration, UnitWithUnknownOutcomeStopsTheRunAndIsNeverWrittenAgai
     const tlv::RowId row = batchRow();
     {
         testsupport::CommitCutter cutter;
-        data::resetConnections();
-        const auto& srv = testsupport::TestServer::get();
-        data::setCredentials(data::Family::Main,
-                             {cutter.server(), db().name(), srv.user, srv.password});
-        ASSERT_TRUE(data::SQL_CONNECT() && data::SQL_DATABASE_CONNECT());
+        ASSERT_TRUE(cutter.connectMain(db().name()));
         notes.answer(true);
         BatchOutcome out = DO_CREATEINVOICES({row}, settings());
         EXPECT_TRUE(cutter.cut());

@@ -133,11 +133,7 @@ TEST_F(UnitOfWorkTest, AUnitRefusedEveryTimeGivesUpAndStoresNothing) {
 // not run again (that would store it twice) and the clerk is told to check first.
 TEST_F(UnitOfWorkTest, AUnitWhoseCommitWasCutOffIsNeverRunAgain) {
     testsupport::CommitCutter cutter;
-    data::resetConnections();
-    const auto& srv = testsupport::TestServer::get();
-    data::setCredentials(data::Family::Main,
-                         {cutter.server(), db().name(), srv.user, srv.password});
-    ASSERT_TRUE(data::SQL_CONNECT() && data::SQL_DATABASE_CONNECT());
+    ASSERT_TRUE(cutter.connectMain(db().name()));
     int runs = 0;
     std::string err = data::runUnit([&]() -> std::string {
         ++runs;
