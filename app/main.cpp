@@ -8,6 +8,7 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "billing/balance.h"
+#include "billing/ledger.h"
 #include "billing/screens/invoice_print_window.h"
 #include "billing/screens/new_invoice_window.h"
 #include "campaigns/screens/recipe_window.h"
@@ -18,6 +19,7 @@
 #include "session/server_list.h"
 #include "subscribers/screens/location_window.h"
 #include "subscribers/screens/desk_window.h"
+#include "taxauthority/invoice_data.h"
 #include "ui/notifier.h"
 #include "ui/qt_notifier.h"
 
@@ -51,6 +53,12 @@ int main(int argc, char** argv) {
     subscribers::addDeskAction({"Jóváírás", "Button_Jovairas", {}, true});
     // The desk's "Egyenlegek" filter joins on the grouped balance of the ledger.
     subscribers::setBalanceTable([] { return billing::balanceTableSql(); });
+    // The invoice data document reads the invoice from the ledger (archive included).
+    taxauthority::setNavInvoiceReader([](const std::string& number) {
+        std::string headerError;
+        auto header = billing::readInvoiceHeader(number, &headerError);
+        return taxauthority::navInvoiceOf(billing::readInvoiceLines(number), header, headerError);
+    });
 
     std::filesystem::create_directories(tlv::workDir());
     std::filesystem::current_path(tlv::workDir());
