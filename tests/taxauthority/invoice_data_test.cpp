@@ -476,6 +476,55 @@ TEST_F(InvoiceData, CreditNoteWithoutOriginalNumberIsNoDocument) {
     EXPECT_NE(joined(doc.errors).find("eredeti számlaszám"), std::string::npos);
 }
 
+// A read that fails, an invoice whose amounts cannot be held, no reader: never text to send.
+TEST_F(InvoiceData, ReadFailuresAndFailuresMidwayAreNoDocument) {
+    taxauthority::NavInvoiceLine huge;
+    huge.NavLineNumber = 1;
+    huge.cikk = "Hibás tétel";
+    huge.db = 3'000'000;
+    huge.ft = 5'000'000;  // db × ft is beyond what an exact amount holds
+    huge.afa = 27;
+    huge.tipus = "SZAMLA";
+    huge.datum = {2026, 3, 5};
+    struct Case {
+        const char* what;
+        taxauthority::NavInvoiceReader reader;
+        const char* error;        // in the result
+        const char* traceMarker;  // in the trace
+        bool partial;             // something was built before it stopped
+    };
+    const Case cases[] = {
+        {"read failed",
+         [](const std::string&) {
+             return taxauthority::NavInvoice{"Lost connection", {}, {}};
+         },
+         "A számla nem olvasható: Lost connection",
+         "  * * * ERROR * * * TRY-CACHE ERROR - XmlInvoiceWithDiscountV3(77, CREATE);", false},
+        {"amount overflow",
+         [huge](const std::string&) {
+             return taxauthority::NavInvoice{"", {huge}, {}};
+         },
+         "A dokumentum nem készült el",
+         "        * * * ERROR * * * TRY-CACHE ERROR - XmlInvoiceLinesV3(77, CREATE);", true},
+        {"no reader",
+         {},
+         "nincs beállítva",
+         "TRY-CACHE ERROR - XmlInvoiceWithDiscountV3(77",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        taxauthority::setNavInvoiceReader(c.reader);
+        InvoiceDataDocument doc = XMLINVOICEWITHDISCOUNTV3("77", "CREATE");
+        EXPECT_FALSE(doc.ok());
+        EXPECT_EQ(doc.xml, "");
+        EXPECT_EQ(!doc.built.empty(), c.partial);
+        EXPECT_NE(joined(doc.errors).find(c.error), std::string::npos) << joined(doc.errors);
+        EXPECT_NE(traceLog().find(c.traceMarker), std::string::npos);
+    }
+    EXPECT_NE(errorLog().find("TRY-CACHE ERROR: XmlInvoiceLinesV3(77, CREATE)"), std::string::npos);
+}
+
 // ---------------------------------------------------------------------------------------
 // Dates, the archive fallback, the trace and the archive file
 
