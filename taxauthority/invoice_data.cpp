@@ -62,10 +62,6 @@ std::string subject(const std::string& invoice, const std::string& operation) {
     return "(" + invoice + ", " + operation + ")";
 }
 
-struct RateGroup {
-    tlv::Decimal gross;  // Σ db × ft, unrounded
-};
-
 std::string supplierInfo() {
     const NavSession& n = NAV();
     std::string s = "<supplierInfo><supplierTaxNumber>";
@@ -146,13 +142,13 @@ std::string customerInfo(const NavInvoiceLine& first, const std::string& groupMe
 
 std::string summary(const std::vector<NavInvoiceLine>& lines) {
     // Ordered by rate, so the same invoice always gives the same document.
-    std::map<int, RateGroup> groups;
-    for (const NavInvoiceLine& l : lines) groups[l.afa].gross += l.db * l.ft;
+    std::map<int, tlv::Decimal> groups;  // rate → Σ db × ft, unrounded
+    for (const NavInvoiceLine& l : lines) groups[l.afa] += l.db * l.ft;
     tlv::Decimal net, vat, gross;
     std::string s = "<invoiceSummary><summaryNormal>";
-    for (const auto& [afa, g] : groups) {
-        const tlv::Decimal gGross = g.gross.rounded(2);
-        const tlv::Decimal gNet = netOf(g.gross, afa);
+    for (const auto& [afa, sum] : groups) {
+        const tlv::Decimal gGross = sum.rounded(2);
+        const tlv::Decimal gNet = netOf(sum, afa);
         const tlv::Decimal gVat = gGross - gNet;
         net += gNet;
         vat += gVat;
@@ -301,20 +297,18 @@ InvoiceDataDocument XMLINVOICEWITHDISCOUNTV3(const std::string& invoice,
         } else {
             const NavInvoiceLine& first = inv.lines.front();
             const bool creditNote = tlv::trim(first.tipus) == "JOVAIR";
-            navTraceLog(Api::V3, "      2/3. " + step + " BEGIN - SQL(cQuerySum)");
             const NavInvoiceHeader header = inv.header.value_or(NavInvoiceHeader{});
-            navTraceLog(Api::V3, "      2/3. " + step + " END - SQL(cQuerySum)");
             if (creditNote && header.NavOriginalInvoiceNumber <= 0) {
                 fail("XmlInvoiceWithDiscountV3", "  ",
                      "A jóváíró számlán nincs eredeti számlaszám.",
                      "A jóváíró számlán nincs eredeti számlaszám, a dokumentum nem készült el.");
             } else {
-                // The issue date is the invoice's own (the crediting day on a credit note), so
-                // a resend on another day reports the same document.
                 s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
                 s += std::string("<InvoiceData xmlns=\"") + kDataNamespace + "\" xmlns:ns2=\"" +
                      kBaseNamespace + "\">";
                 s += el("invoiceNumber", DEMARKV3(kNavInvoicePrefix + number));
+                // The issue date is the invoice's own (the crediting day on a credit note), so
+                // a resend on another day reports the same document.
                 s += el("invoiceIssueDate", NAVDATEFORMATV3(first.datum));
                 s += el("completenessIndicator", "false");
                 s += "<invoiceMain><invoice>";
@@ -342,7 +336,10 @@ InvoiceDataDocument XMLINVOICEWITHDISCOUNTV3(const std::string& invoice,
                     throw;
                 }
                 s += "</invoiceLines>";
+                // The totals per rate, summed from the lines read above.
+                navTraceLog(Api::V3, "      2/3. " + step + " BEGIN - SQL(cQuerySum)");
                 s += summary(inv.lines);
+                navTraceLog(Api::V3, "      2/3. " + step + " END - SQL(cQuerySum)");
                 s += "</invoice></invoiceMain></InvoiceData>";
             }
         }
