@@ -7,6 +7,7 @@
 
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "billing/ledger.h"
 #include "billing/screens/invoice_print_window.h"
 #include "billing/screens/new_invoice_window.h"
 #include "campaigns/screens/recipe_window.h"
@@ -17,6 +18,7 @@
 #include "session/server_list.h"
 #include "subscribers/screens/location_window.h"
 #include "subscribers/screens/desk_window.h"
+#include "taxauthority/invoice_data.h"
 #include "ui/notifier.h"
 #include "ui/qt_notifier.h"
 
@@ -50,6 +52,12 @@ int main(int argc, char** argv) {
                                 [](QWidget* p) { billing::UJSZAMLA_SCREEN(p); }, true});
     subscribers::addDeskAction({"NAV Lekérd.", "Button_NavLekerd", {}, true});
     subscribers::addDeskAction({"Jóváírás", "Button_Jovairas", {}, true});
+    // The invoice data document reads the invoice from the ledger (archive included).
+    taxauthority::setNavInvoiceReader([](const std::string& number) {
+        std::string headerError;
+        auto header = billing::readInvoiceHeader(number, &headerError);
+        return taxauthority::navInvoiceOf(billing::readInvoiceLines(number), header, headerError);
+    });
 
     std::filesystem::create_directories(tlv::workDir());
     std::filesystem::current_path(tlv::workDir());

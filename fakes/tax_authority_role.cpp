@@ -6,8 +6,8 @@
 // (document hashes included), hands out single-use exchange tokens encrypted with the
 // exchange key, and answers in its namespaces and prefixes.
 //
-// Settings (--set): nav.login, nav.password, nav.signKey, nav.exchangeKey, nav.taxNumber,
-// nav.xsd (the schema folder).
+// Settings (--set): nav.login, nav.password, nav.signKey, nav.exchangeKey, nav.taxNumber.
+// The schemas are the program's compiled-in copies, checked by the client's own validator.
 // Test controls:
 //   POST /_nav/taxpayer  taxNumber, name, vatCode, countyCode, addressType, postalCode, city,
 //                        streetName, publicPlaceCategory, number, incorporation, valid (0/1)
@@ -28,10 +28,6 @@
 #include "common/http_client.h"
 #include "fakes/roles.h"
 #include "fakes/tax_authority_xml.h"
-
-#ifndef TLV_NAV_XSD_DIR
-#define TLV_NAV_XSD_DIR ""
-#endif
 
 namespace fakes {
 
@@ -372,7 +368,7 @@ void installTaxAuthority(FakeServer& s) {
     st->exchangeKey = s.setting("nav.exchangeKey", "CSEREKULCS-12345");
     st->taxNumber = s.setting("nav.taxNumber", "12345676");
     st->defaults();
-    auto schemas = std::make_shared<Schemas>(s.setting("nav.xsd", TLV_NAV_XSD_DIR));
+    auto schemas = std::make_shared<Schemas>();
     s.onReset([st] {
         std::lock_guard<std::mutex> lock(st->mu);
         st->defaults();

@@ -1,7 +1,6 @@
 #include "fakes/tax_authority_xml.h"
 
 #include <libxml/parser.h>
-#include <libxml/xmlschemas.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -10,6 +9,7 @@
 #include <ctime>
 
 #include "common/hashing.h"
+#include "taxauthority/validation/nav_schema.h"
 
 namespace fakes::nav {
 
@@ -24,8 +24,7 @@ std::string localName(xmlNode* node) {
 }
 
 std::string namespaceOf(xmlNode* node) {
-    return node && node->ns && node->ns->href ? reinterpret_cast<const char*>(node->ns->href)
-                                              : "";
+    return node && node->ns && node->ns->href ? reinterpret_cast<const char*>(node->ns->href) : "";
 }
 
 xmlNode* child(xmlNode* parent, const char* local) {
@@ -64,63 +63,35 @@ std::string attr(xmlNode* node, const char* name) {
     return s;
 }
 
-namespace {
-
-void collect(void* ctx, const char* msg, ...) {
-    char buf[1024];
-    va_list ap;
-    va_start(ap, msg);
-    std::vsnprintf(buf, sizeof buf, msg, ap);
-    va_end(ap);
-    static_cast<std::string*>(ctx)->append(buf);
-}
-
-void* loadSchema(const std::string& file) {
-    xmlSchemaParserCtxtPtr pc = xmlSchemaNewParserCtxt(file.c_str());
-    if (!pc) return nullptr;
-    xmlSchemaPtr s = xmlSchemaParse(pc);
-    xmlSchemaFreeParserCtxt(pc);
-    return s;
-}
-
-}  // namespace
-
-Schemas::Schemas(const std::string& dir) {
-    api_ = loadSchema(dir + "/invoiceApi.xsd");
-    data_ = loadSchema(dir + "/invoiceData.xsd");
-    annul_ = loadSchema(dir + "/invoiceAnnulment.xsd");
-}
-
-Schemas::~Schemas() {
-    for (void* s : {api_, data_, annul_})
-        if (s) xmlSchemaFree(static_cast<xmlSchemaPtr>(s));
-}
-
 std::string Schemas::validate(Kind kind, const std::string& xml) {
-    void* s = kind == Api ? api_ : kind == Data ? data_ : annul_;
-    if (!s) return "A séma nem tölthető be.";
-    Doc d = parse(xml);
-    if (!d) return "A dokumentum nem jól formált XML.";
-    std::lock_guard<std::mutex> lock(mu_);
-    std::string errors;
-    xmlSchemaValidCtxtPtr vc = xmlSchemaNewValidCtxt(static_cast<xmlSchemaPtr>(s));
-    xmlSchemaSetValidErrors(vc, collect, collect, &errors);
-    int rc = xmlSchemaValidateDoc(vc, d.get());
-    xmlSchemaFreeValidCtxt(vc);
-    if (rc == 0) return "";
-    while (!errors.empty() && (errors.back() == '\n' || errors.back() == ' ')) errors.pop_back();
-    return errors.empty() ? "Séma hiba." : errors;
+    using taxauthority::NavSchema;
+    const NavSchema schema = kind == Api    ? NavSchema::Api
+                             : kind == Data ? NavSchema::Data
+                                            : NavSchema::Annulment;
+    std::string out;
+    for (const std::string& m : taxauthority::navSchemaErrors(schema, xml))
+        out += (out.empty() ? "" : "\n") + m;
+    return out;
 }
 
 std::string escape(const std::string& s) {
     std::string out;
     for (char c : s) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;

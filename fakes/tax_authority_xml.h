@@ -4,7 +4,6 @@
 #include <libxml/tree.h>
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,21 +24,14 @@ std::string attr(xmlNode* node, const char* name);
 std::string localName(xmlNode* node);
 std::string namespaceOf(xmlNode* node);
 
-// The published schemas, loaded once from a folder; validation is serialised.
+// The published schemas: the program's compiled-in copies and its validator
+// (taxauthority/validation), so the fake refuses exactly what the client refuses.
 class Schemas {
   public:
     enum Kind { Api, Data, Annul };
-    explicit Schemas(const std::string& dir);
-    ~Schemas();
-    bool loaded() const { return api_ && data_ && annul_; }
-    // "" when valid, else the validator's messages.
+    bool loaded() const { return true; }
+    // "" when valid, else the validator's messages, one a line.
     std::string validate(Kind kind, const std::string& xml);
-
-  private:
-    void* api_ = nullptr;
-    void* data_ = nullptr;
-    void* annul_ = nullptr;
-    std::mutex mu_;
 };
 
 std::string escape(const std::string& s);
