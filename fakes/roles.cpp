@@ -6,6 +6,7 @@ const std::vector<Role>& roles() {
     static const std::vector<Role> r = {
         {"ticketing", installTicketing},
         {"tax-authority", installTaxAuthority},
+        {"emergency-register", installEmergencyRegister},
     };
     return r;
 }

@@ -16,5 +16,6 @@ const std::vector<Role>& roles();
 
 void installTicketing(FakeServer& s);
 void installTaxAuthority(FakeServer& s);
+void installEmergencyRegister(FakeServer& s);
 
 }  // namespace fakes
