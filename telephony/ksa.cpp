@@ -19,6 +19,7 @@
 #include "common/workdir.h"
 #include "data/sql.h"
 #include "session/event_log.h"
+#include "session/system_params.h"
 #include "ui/notifier.h"
 
 namespace telephony {
@@ -370,6 +371,13 @@ std::string drawKsaReqId(long long& sent) {
     return err;
 }
 
+std::pair<std::string, std::string> ksaEndpoints() {
+    if (tlv::S().LDEV)
+        return {session::GETSYSTEMTEXT(1, "KsaTesztEndpointURL"),
+                session::GETSYSTEMTEXT(1, "KsaTesztEndpointURL2")};
+    return {tlv::S().CKSAENDPOINTURL, tlv::S().CKSAENDPOINTURL2};
+}
+
 void setKsaTimeouts(const KsaTimeouts& t) {
     timeouts() = t;
 }
@@ -411,8 +419,8 @@ std::string SOAPKSAFUNC(const std::string& action, const std::string& number, tl
         c.body = ksaDeleteBody(c.number);
     }
 
-    const auto& s = tlv::S();
-    std::string first = callServer(c, 1, s.CKSAENDPOINTURL, waitText);
+    const auto [url1, url2] = ksaEndpoints();
+    std::string first = callServer(c, 1, url1, waitText);
     if (first != kKsaOk) {
         // Server 2's result is what the caller sees; a number registered on one server only
         // must still come to someone's attention.
@@ -422,7 +430,7 @@ std::string SOAPKSAFUNC(const std::string& action, const std::string& number, tl
                                   " " + c.number + ": " + first,
                               "", "error");
     }
-    return callServer(c, 2, s.CKSAENDPOINTURL2, waitText);
+    return callServer(c, 2, url2, waitText);
 }
 
 }  // namespace telephony

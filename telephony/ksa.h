@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "common/clock.h"
 #include "common/row_id.h"
@@ -51,8 +52,13 @@ struct KsaTimeouts {
 void setKsaTimeouts(const KsaTimeouts& t);
 KsaTimeouts ksaTimeouts();
 
+// The two servers' addresses: the production ones the desk loaded (tlv::S().CKSAENDPOINTURL,
+// CKSAENDPOINTURL2); a test session uses its own ("KsaTesztEndpointURL", "KsaTesztEndpointURL2"),
+// so testing never registers a number for real.
+std::pair<std::string, std::string> ksaEndpoints();
+
 // Registers ("InsertModify") or withdraws ("Delete") a number at both servers
-// (tlv::S().CKSAENDPOINTURL, CKSAENDPOINTURL2); returns server 2's result text ("00 - OK"
+// (ksaEndpoints()); returns server 2's result text ("00 - OK"
 // on success), "" for an unknown action.
 std::string SOAPKSAFUNC(const std::string& action, const std::string& number, tlv::RowId locationId,
                         const KsaAddress& address, const std::string& subscriberName);

@@ -6,6 +6,7 @@
 #include <set>
 #include <thread>
 
+#include "common/http_client.h"
 #include "common/logs.h"
 #include "common/session.h"
 #include "data/sql.h"
@@ -318,6 +319,9 @@ TEST_F(Ksa, RefusedAndSlowServersGiveTheTransportText) {
         rows[0].response.rfind("Hiba a szerver elérésében. Szerver: 1  #41: Ole2TxtError(): ", 0),
         0u)
         << rows[0].response;
+    EXPECT_NE(rows[0].response.find("\n  oErr:description: A szerver nem fogadta a kapcsolatot.\n"),
+              std::string::npos)
+        << rows[0].response;
     EXPECT_EQ(rows[1].response, result);
     EXPECT_EQ(archive().count("20260703090507_3672123456_server-1_Response_ERROR_41.xml"), 1u);
     EXPECT_EQ(archive().count("20260703090507_3672123456_server-2_Response_ERROR_41.xml"), 1u);
@@ -342,6 +346,62 @@ TEST_F(Ksa, UnknownActionSendsNothing) {
     EXPECT_TRUE(fakes_->journal().empty());
     EXPECT_TRUE(logs().empty());
     EXPECT_EQ(counter(), "7");
+}
+
+// A test session registers at the test servers only, whatever the production settings say.
+TEST_F(Ksa, TestSessionUsesTheTestServers) {
+    setCounter("7");
+    tlv::S().LDEV = true;
+    tlv::S().CKSAENDPOINTURL = fakes_->baseUrl() + "/production1";
+    tlv::S().CKSAENDPOINTURL2 = fakes_->baseUrl() + "/production2";
+    ASSERT_TRUE(
+        db().conn().exec("DELETE FROM rendszer WHERE Azonositonev IN ('KsaTesztEndpointURL', "
+                         "'KsaTesztEndpointURL2')"));
+    EXPECT_EQ(insert().rfind("Hiba a szerver elérésében. Szerver: 2  #43: ", 0), 0u);
+    ASSERT_TRUE(db().conn().exec(
+        "INSERT INTO rendszer (Csoport, Azonositonev, Ertek) VALUES (1, 'KsaTesztEndpointURL', '" +
+        fakes_->baseUrl() + kPath1 + "'), (1, 'KsaTesztEndpointURL2', '" + fakes_->baseUrl() +
+        kPath2 + "')"));
+    EXPECT_EQ(insert("301234567"), "00 - OK");
+    EXPECT_EQ(fakes_->requestsTo(kPath2, 1).size(), 1u);
+    for (const auto& e : fakes_->journal())
+        EXPECT_EQ(e.path.find("/production"), std::string::npos);
+    ASSERT_TRUE(
+        db().conn().exec("DELETE FROM rendszer WHERE Azonositonev IN ('KsaTesztEndpointURL', "
+                         "'KsaTesztEndpointURL2')"));
+}
+
+// The fake refuses what the register would refuse, naming the fault.
+TEST_F(Ksa, FakeNamesWhatItRefuses) {
+    const std::string good = telephony::ksaInsertModifyBody(12, "3672123456", tricky(), kNow);
+    auto with = [&](const std::string& from, const std::string& to) {
+        std::string b = good;
+        b.replace(b.find(from), from.size(), to);
+        return b;
+    };
+    struct Case {
+        std::string body, contentType, fault;
+    };
+    const std::string ct = telephony::kKsaContentType;
+    const Case cases[] = {
+        {good, "text/xml; charset=utf-8", "ERR - Content-Type"},
+        {with("<req_id>12", "<req_id>100000"), ct, "ERR - req_id"},
+        {with(".265+02:00", ".000+01:00"), ct, "ERR - time"},
+        {with(">3672123456<", ">72123456<"), ct, "ERR - msid"},
+        {with("<comment></comment>", "<comment>x</comment>"), ct, "ERR - comment"},
+        {with("<sk_d>830</sk_d>\n<sk_s>830</sk_s>", "<sk_s>830</sk_s>\n<sk_d>830</sk_d>"), ct,
+         "ERR - SendEtsiMessageInsMod: sk_d helyett sk_s"},
+        {with("/Etsi/", "/Other/"), ct, "ERR - ismeretlen művelet"},
+        {good, ct, "00 - OK"},
+        {good, ct, "ERR - req_id már szerepelt: 12"},
+    };
+    for (const auto& c : cases) {
+        tlv::HttpClient http;
+        tlv::HttpResponse r = http.post(fakes_->baseUrl() + kPath1, c.body, c.contentType);
+        ASSERT_EQ(r.status, 200);
+        EXPECT_EQ(between(r.body, "<out>", "</out>").rfind(c.fault, 0), 0u)
+            << c.fault << ": " << r.body;
+    }
 }
 
 }  // namespace
