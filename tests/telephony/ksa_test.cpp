@@ -404,4 +404,21 @@ TEST_F(Ksa, FakeNamesWhatItRefuses) {
     }
 }
 
+// The demo is a test environment: its counter starts at 1 and its servers are the stand-in's.
+TEST_F(Ksa, DemoSettingsPointAtTheStandIn) {
+    ASSERT_TRUE(db().conn().exec("DELETE FROM rendszer WHERE Azonositonev LIKE 'Ksa%'"));
+    ASSERT_EQ(
+        testsupport::loadDemoData(
+            db(), [](const std::string& n) { return n.find("emergency_register") != n.npos; }),
+        "");
+    long long sent = 0;
+    ASSERT_EQ(telephony::drawKsaReqId(sent), "");
+    EXPECT_EQ(sent, 1);
+    tlv::S().LDEV = true;
+    auto [one, two] = telephony::ksaEndpoints();
+    EXPECT_EQ(one.substr(one.find("/ksa1/")), "/ksa1" + kService);
+    EXPECT_EQ(two.substr(two.find("/ksa2/")), "/ksa2" + kService);
+    ASSERT_TRUE(db().conn().exec("DELETE FROM rendszer WHERE Azonositonev LIKE 'Ksa%'"));
+}
+
 }  // namespace
