@@ -203,7 +203,7 @@ void errorLog(const std::string& text) {
 
 // One server's exchange: archive, POST, answer, log row. Returns its result text.
 std::string callServer(const Call& c, int server, const std::string& endpoint,
-                       const std::string& waitText) {
+                       const std::string& waitText, bool cancelled) {
     const std::string stem =
         c.stamp + "_" + safePart(c.number) + "_server-" + std::to_string(server);
     const std::string ending = c.action == "Delete" ? "_del.xml" : "_ins.xml";
@@ -214,6 +214,11 @@ std::string callServer(const Call& c, int server, const std::string& endpoint,
     if (std::string err = saveFile(stem, ending, c.body); !err.empty()) {
         result = failureText(server, 43, "A kérés nem menthető", err);
         code = 43;
+    } else if (cancelled) {
+        // The clerk stopped the call on the other server's wait: nothing more is sent.
+        result = failureText(server, 41, "Nem küldtem el",
+                             describe(tlv::HttpResponse::Failure::Cancelled));
+        code = 41;
     } else if (endpoint.empty()) {
         result = failureText(server, 43, "Hiányzó szervercím",
                              server == 1 ? "KsaEndpointURL" : "KsaEndpointURL2");
@@ -420,7 +425,7 @@ std::string SOAPKSAFUNC(const std::string& action, const std::string& number, tl
     }
 
     const auto [url1, url2] = ksaEndpoints();
-    std::string first = callServer(c, 1, url1, waitText);
+    std::string first = callServer(c, 1, url1, waitText, false);
     if (first != kKsaOk) {
         // Server 2's result is what the caller sees; a number registered on one server only
         // must still come to someone's attention.
@@ -430,7 +435,7 @@ std::string SOAPKSAFUNC(const std::string& action, const std::string& number, tl
                                   " " + c.number + ": " + first,
                               "", "error");
     }
-    return callServer(c, 2, url2, waitText);
+    return callServer(c, 2, url2, waitText, wait.cancelled());
 }
 
 }  // namespace telephony

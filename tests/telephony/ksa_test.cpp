@@ -156,6 +156,11 @@ TEST_F(Ksa, RegistersAtBothServersAndTheFakeHoldsTheAddress) {
     EXPECT_EQ(two[0].body, one[0].body);
     EXPECT_EQ(one[0].header("Content-Type"), "application/soap+xml; charset=UTF-8;");
     EXPECT_EQ(counter(), "4712");
+    // Every wait window of the call shows the number and the subscriber.
+    std::set<std::string> shown;
+    for (const auto& w : notes.waits())
+        if (!w.empty()) shown.insert(w);
+    EXPECT_EQ(shown, std::set<std::string>{"72123456 feltöltése/törlése KSA-ba: Kiss Anna"});
     EXPECT_EQ(fakes_->control("/_control/ksa/numbers"),
               "1\t3672123456\tSzeged|Kiss & <Nagy>|utca|12/B||6720\n"
               "2\t3672123456\tSzeged|Kiss & <Nagy>|utca|12/B||6720\n");
@@ -419,6 +424,27 @@ TEST_F(Ksa, DemoSettingsPointAtTheStandIn) {
     EXPECT_EQ(one.substr(one.find("/ksa1/")), "/ksa1" + kService);
     EXPECT_EQ(two.substr(two.find("/ksa2/")), "/ksa2" + kService);
     ASSERT_TRUE(db().conn().exec("DELETE FROM rendszer WHERE Azonositonev LIKE 'Ksa%'"));
+}
+
+// "Mégsem" on the wait window abandons the request under way and sends nothing more; both
+// servers' rows say so.
+TEST_F(Ksa, CancelStopsTheCall) {
+    setCounter("7");
+    ASSERT_TRUE(fakes_->fail(kPath1, "delay", 5000, 1));
+    notes.cancelWaitAt(3);
+    const std::string result = insert();
+    auto rows = logs();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].response.rfind("Hiba a szerver elérésében. Szerver: 1  #41: ", 0), 0u)
+        << rows[0].response;
+    EXPECT_EQ(result.rfind(
+                  "Hiba a szerver elérésében. Szerver: 2  #41: Ole2TxtError(): Nem küldtem el", 0),
+              0u)
+        << result;
+    for (const auto& r : rows)
+        EXPECT_NE(r.response.find("Mégsem"), std::string::npos) << r.response;
+    EXPECT_TRUE(fakes_->requestsTo(kPath2).empty());
+    EXPECT_EQ(archive().count("20260703090507_3672123456_server-2_Response_ERROR_41.xml"), 1u);
 }
 
 }  // namespace
