@@ -221,9 +221,9 @@ TEST_F(Desk, RowsCarryTheCycleSuffixColourExtraValueAndOneRowIsSelected) {
 }
 
 TEST_F(Desk, TicketFiltersNeedTheirTableAndTheBalanceFilterItsSource) {
-    EXPECT_FALSE(filterAvailable(kLezaratlanHibajegy));  // the fault reports come later
-    EXPECT_EQ(runSearch(with([](SearchFields& f) { f.filter = kMinosegiHibajegy; })).problem,
-              "Ez a szűrés ezen az adatbázison nem érhető el.");
+    // The fault reports' table exists (their lists are tested in faults_test.cpp); a
+    // database without it does not offer them.
+    EXPECT_TRUE(filterAvailable(kLezaratlanHibajegy));
     const std::string open =
         searchPlan(with([](SearchFields& f) { f.filter = kLezaratlanHibajegy; })).statement.str();
     EXPECT_NE(open.find("INNER JOIN events ON events.sub_id = subs.id AND events.elhar IS NULL"),
