@@ -7,6 +7,7 @@
 #include "common/text.h"
 #include "data/sql.h"
 #include "subscribers/locations.h"
+#include "ui/notifier.h"
 
 namespace subscribers {
 
@@ -277,6 +278,163 @@ FaultSave HIBBEJMENT2(const RepairForm& f) {
     out.ok = true;
     out.id = f.id;
     return out;
+}
+
+namespace {
+
+std::function<bool(const std::string&)>& sheetPrinter() {
+    static std::function<bool(const std::string&)> fn;
+    return fn;
+}
+
+std::string position(int i) {
+    return std::to_string(i + 1);
+}
+int fromPosition(const std::string& v) {
+    const std::string t = tlv::trim(v);
+    if (t.empty() || t.find_first_not_of("0123456789") != std::string::npos) return -1;
+    return std::stoi(t) - 1;
+}
+
+// A date box: empty stays empty; anything else must be a date.
+bool readDate(const ui::Record& rec, const std::string& key, const std::string& label,
+              tlv::Date& out) {
+    const std::string t = ui::recordText(rec, key);
+    out = tlv::Date::parse(t);
+    if (!t.empty() && out.empty()) {
+        ui::error("Hibás dátum (" + label + "): " + t + "\nFormája: éééé.hh.nn");
+        return false;
+    }
+    return true;
+}
+
+ui::Field limited(const char* key, const char* label, int len = 40) {
+    return ui::Field(key, label, ui::FieldKind::Text, len);
+}
+
+ui::Field combo(const char* key, const char* label, std::vector<std::string> choices) {
+    ui::Field f(key, label, ui::FieldKind::Combo, 0, std::move(choices));
+    f.byPosition = true;
+    return f;
+}
+
+const char* const kLevelLabels[] = {"Modem DS szint", "Modem DS SNR", "Modem US szint",
+                                    "Modem US SNR",   "Box szint",    "Box SNR"};
+
+}  // namespace
+
+std::vector<ui::Field> reportFields(const ReportForm& f) {
+    return {ui::Field("datum", "Dátum", ui::FieldKind::Text, 10),
+            ui::Field("ora", "Idő", ui::FieldKind::Text, 5),
+            combo("location", "Cím", f.locationLabels),
+            combo("panasz", "Panasz", f.complaints),
+            combo("panaszkat", "Kategória", f.categories),
+            limited("c1", "Hiba leírása"),
+            limited("c2", ""),
+            limited("c3", ""),
+            limited("felv", "Felvette"),
+            limited("othon", "Otthon van")};
+}
+
+ui::Record reportRecord(const ReportForm& f) {
+    return {{"datum", f.datum.text()},
+            {"ora", f.ora},
+            {"location", position(f.location)},
+            {"panasz", position(f.complaint)},
+            {"panaszkat", position(f.category)},
+            {"c1", f.c1},
+            {"c2", f.c2},
+            {"c3", f.c3},
+            {"felv", f.felv},
+            {"othon", f.othon}};
+}
+
+ui::SaveResult saveReportRecord(const ReportForm& base, ui::Record& rec) {
+    ReportForm f = base;
+    if (!readDate(rec, "datum", "Dátum", f.datum)) return {};
+    f.ora = ui::recordText(rec, "ora");
+    f.location = fromPosition(ui::recordValue(rec, "location"));
+    f.complaint = fromPosition(ui::recordValue(rec, "panasz"));
+    f.category = fromPosition(ui::recordValue(rec, "panaszkat"));
+    f.c1 = ui::recordValue(rec, "c1");
+    f.c2 = ui::recordValue(rec, "c2");
+    f.c3 = ui::recordValue(rec, "c3");
+    f.felv = ui::recordValue(rec, "felv");
+    f.othon = ui::recordValue(rec, "othon");
+    const FaultSave s = HIBBEJMENT(f);
+    if (!s.ok) {
+        ui::error(s.error);
+        return {};
+    }
+    return {true, s.id, ui::kKeepSearch};
+}
+
+std::vector<ui::Field> repairFields(const RepairForm& f) {
+    std::vector<ui::Field> out = {
+        ui::Field("kiszal", "Kiszállás", ui::FieldKind::Text, 10),
+        ui::Field("kiszalora", "Kiszállás ideje", ui::FieldKind::Text, 5)};
+    for (int i = 0; i < 6; ++i)
+        out.emplace_back("level_" + std::to_string(i + 1), kLevelLabels[i], ui::FieldKind::Text,
+                         10);
+    out.emplace_back("notes", "Megjegyzés");
+    out.emplace_back("szerelo", "Szerelő", ui::FieldKind::Text, 100);
+    out.emplace_back("elhar", "Elhárítva", ui::FieldKind::Text, 10);
+    out.emplace_back("elharora", "Elhárítás ideje", ui::FieldKind::Text, 5);
+    out.push_back(combo("mode", "Értesítés módja", f.modes));
+    out.emplace_back("ertdat", "Ideje", ui::FieldKind::Text, 10);
+    out.emplace_back("ertora", "Értesítés ideje", ui::FieldKind::Text, 5);
+    out.emplace_back("jogos", "Jogos", ui::FieldKind::Check);
+    return out;
+}
+
+ui::Record repairRecord(const RepairForm& f) {
+    ui::Record r = {{"kiszal", f.kiszal.text()}, {"kiszalora", f.kiszalora},
+                    {"notes", f.notes},          {"szerelo", f.szerelo},
+                    {"elhar", f.elhar.text()},   {"elharora", f.elharora},
+                    {"mode", position(f.mode)},  {"ertdat", f.ertdat.text()},
+                    {"ertora", f.ertora},        {"jogos", f.jogos ? "1" : "0"}};
+    for (int i = 1; i <= 6; ++i) r["level_" + std::to_string(i)] = "";
+    return r;
+}
+
+ui::SaveResult saveRepairRecord(const RepairForm& base, ui::Record& rec) {
+    RepairForm f = base;
+    if (!readDate(rec, "kiszal", "Kiszállás", f.kiszal) ||
+        !readDate(rec, "elhar", "Elhárítva", f.elhar) ||
+        !readDate(rec, "ertdat", "Értesítés ideje", f.ertdat))
+        return {};
+    f.kiszalora = ui::recordText(rec, "kiszalora");
+    f.notes = ui::recordValue(rec, "notes");
+    f.szerelo = ui::recordValue(rec, "szerelo");
+    f.elharora = ui::recordText(rec, "elharora");
+    f.mode = fromPosition(ui::recordValue(rec, "mode"));
+    f.ertora = ui::recordText(rec, "ertora");
+    f.jogos = ui::recordValue(rec, "jogos") == "1";
+    const FaultSave s = HIBBEJMENT2(f);
+    if (!s.ok) {
+        ui::error(s.error);
+        return {};
+    }
+    return {true, s.id, ui::kKeepSearch};
+}
+
+void appendLevels(ui::Record& rec) {
+    std::vector<std::string> levels;
+    for (int i = 1; i <= 6; ++i)
+        levels.push_back(ui::recordText(rec, "level_" + std::to_string(i)));
+    rec["notes"] = LEVEL_UPDATE(ui::recordValue(rec, "notes"), levels);
+}
+
+void setWorkSheetPrinter(std::function<bool(const std::string& id)> print) {
+    sheetPrinter() = std::move(print);
+}
+
+bool printWorkSheet(const std::string& id) {
+    if (tlv::trim(id).empty()) {
+        ui::info(kChooseItem, kChooseItemTitle);
+        return false;
+    }
+    return sheetPrinter() ? sheetPrinter()(id) : false;
 }
 
 }  // namespace subscribers

@@ -2,11 +2,13 @@
 // Fault reports (table events) without their windows: the desk's "Hibajegyek" rows, the
 // report form (new and edit), the repair form with its measured levels, and the texts the
 // windows show. The windows only move these values into their fields and back.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/dates.h"
+#include "ui/field_table.h"
 
 namespace subscribers {
 
@@ -101,6 +103,27 @@ std::string LEVEL_UPDATE(const std::string& notes, const std::vector<std::string
 // HIBBEJMENT2: stores the repair. The repair date is always stored (an empty one as today),
 // so a saved repair ends the report's open state; c4..c6 are emptied.
 FaultSave HIBBEJMENT2(const RepairForm& f);
+
+// ---- the forms' fields ---------------------------------------------------------------
+
+// The report form's fields and record (combos by position), and its save: the record
+// checked (dates, lengths) and written; a refusal is told to the clerk and keeps the form
+// open with what was typed.
+std::vector<ui::Field> reportFields(const ReportForm& f);
+ui::Record reportRecord(const ReportForm& f);
+ui::SaveResult saveReportRecord(const ReportForm& base, ui::Record& rec);
+
+// The same for the repair form; level_1..level_6 are the measured levels.
+std::vector<ui::Field> repairFields(const RepairForm& f);
+ui::Record repairRecord(const RepairForm& f);
+ui::SaveResult saveRepairRecord(const RepairForm& base, ui::Record& rec);
+// "Szint rögzit" on the record: the levels appended to the notes.
+void appendLevels(ui::Record& rec);
+
+// The work sheet is printed by the billing side, which installs it (MUNKALAP); the desk's
+// button asks this. False when nothing is installed.
+void setWorkSheetPrinter(std::function<bool(const std::string& id)> print);
+bool printWorkSheet(const std::string& id);
 
 // "HH:MM" of now.
 std::string nowHHMM();

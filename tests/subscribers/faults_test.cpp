@@ -215,6 +215,52 @@ TEST_F(Faults, RefusedSaveKeepsTheFormAndWritesNothing) {
     EXPECT_TRUE(HIBBEJMENT(f).ok);
 }
 
+// What the form's "Mentem" runs: a refusal is told and the typed record stays as it was
+// (the window stays open); a bad date is refused before anything is written.
+TEST_F(Faults, FormRecordSaveTellsRefusalsAndKeepsTheTypedText) {
+    const ReportForm base = newForm("10");
+    ui::Record rec = reportRecord(base);
+    rec["c1"] = "O'Neill: zúgás";
+    rec["panasz"] = "3";
+    ASSERT_FALSE(data::SQL("CREATE TRIGGER events_refuse BEFORE INSERT ON events FOR EACH ROW "
+                           "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'betelt tábla'")
+                     .NetErr());
+    const ui::Record typed = rec;
+    EXPECT_FALSE(saveReportRecord(base, rec).ok);
+    data::SQL("DROP TRIGGER events_refuse");
+    EXPECT_EQ(rec, typed);
+    ASSERT_EQ(notes.messages().size(), 1u);
+    EXPECT_NE(notes.messages()[0].find("betelt tábla"), std::string::npos);
+
+    rec["datum"] = "2024.13.45";
+    EXPECT_FALSE(saveReportRecord(base, rec).ok);
+    EXPECT_EQ(notes.messages().back(), "Hibás dátum (Dátum): 2024.13.45\nFormája: éééé.hh.nn");
+    EXPECT_EQ(scalar("SELECT COUNT(*) AS v FROM events"), "0");
+
+    rec["datum"] = "2024.02.14";
+    const ui::SaveResult ok = saveReportRecord(base, rec);
+    ASSERT_TRUE(ok.ok);
+    EXPECT_EQ(
+        scalar("SELECT CONCAT(datum, '|', panasz, '|', c1) AS v FROM events WHERE id = " + ok.id),
+        "2024-02-14|Nincs vonal|O'Neill: zúgás");
+
+    // The repair form's record: "Szint rögzit" and the save.
+    std::string problem;
+    std::optional<RepairForm> r = HIBELHARIT(ok.id, problem);
+    ASSERT_TRUE(r) << problem;
+    ui::Record rr = repairRecord(*r);
+    rr["notes"] = "Mérve:";
+    for (int i = 1; i <= 6; ++i) rr["level_" + std::to_string(i)] = std::to_string(i * 10);
+    appendLevels(rr);
+    EXPECT_EQ(rr["notes"],
+              "Mérve: Modem DS szint:10 DS SNR:20 US szint:30 US SNR:40 Box szint:50 SNR:60");
+    rr["jogos"] = "1";
+    ASSERT_TRUE(saveRepairRecord(*r, rr).ok);
+    EXPECT_EQ(
+        scalar("SELECT CONCAT(jogos, '|', elhar, '|', c7) AS v FROM events WHERE id = " + ok.id),
+        "I|2024-02-15|Személyesen");
+}
+
 // The grid adapter the desk's tab uses, over the loaded rows.
 class RowsGrid : public data::GridRows {
   public:
