@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "data/sql.h"
 #include "reports/output.h"
 #include "reports/pdf_writer.h"
 #include "reports/recording_backend.h"
+#include "subscribers/desk.h"
 #include "tests/support/test_db.h"
 
 using reports::RecordingBackend;
@@ -183,6 +186,78 @@ TEST_F(WorkSheet, PrinterDialogAndSelection) {
     EXPECT_EQ(out.printed[0].job.printer, "Műhely");
     EXPECT_EQ(out.printed[0].doc->pageCount(), 1);
     EXPECT_TRUE(out.previews.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The demo's fault reports as a clerk meets them: the long package list on a work sheet,
+// the older report's note lines, and the desk's report filters.
+class DemoWorkSheet : public testsupport::DbTest {
+  protected:
+    static void SetUpTestSuite() {
+        DbTest::SetUpTestSuite();
+        ASSERT_TRUE(testsupport::freshSessionOn(db()));
+        ASSERT_EQ(testsupport::loadDemoData(db(),
+                                            [](const std::string& f) {
+                                                return f == "0100_company.sql" ||
+                                                       f == "0110_parameters.sql" ||
+                                                       f == "0200_registers.sql" ||
+                                                       f == "0500_subscribers.sql" ||
+                                                       f == "1190_fault_reports.sql";
+                                            }),
+                  "");
+    }
+    void SetUp() override {
+        DbTest::SetUp();
+        ASSERT_TRUE(testsupport::freshSessionOn(db()));
+    }
+    void TearDown() override { tlv::resetSession(); }
+};
+
+TEST_F(DemoWorkSheet, ThirtyItemsStayAboveTheNotesAndOlderLinesPrint) {
+    data::QueryResult r = data::SQL("SELECT id FROM events WHERE sub_id = 5");
+    ASSERT_EQ(r.LastRec(), 1);
+    const std::string id = std::to_string(r.FieldGet("id").toInt());
+    auto doc = billing::MLAPNYOMT(id);
+    ASSERT_TRUE(doc);
+    RecordingBackend rec(*doc);
+    ASSERT_EQ(rec.pages(), 1);
+    int items = 0;
+    for (const auto& t : rec.texts())
+        if (t.col == 175) {
+            ++items;
+            EXPECT_LE(t.row, 116);
+        }
+    EXPECT_EQ(items, 22);
+    const auto balance = rec.at(1, 118, 130);
+    ASSERT_TRUE(balance);
+    EXPECT_TRUE(balance->text.rfind("Hátralék:", 0) == 0 ||
+                balance->text.rfind("Túlfizetés:", 0) == 0)
+        << balance->text;
+    EXPECT_EQ(rec.at(1, 132, 50)->text, "Erősítő cseréje a lépcsőházban. ");
+    EXPECT_EQ(rec.at(1, 144, 50)->text, "Ügyfél elégedett.");
+    EXPECT_EQ(rec.at(1, 126, 50)->text, std::string(145, '.'));
+
+    // The same page as the printer gets it, kept for a look.
+    const auto out = std::filesystem::temp_directory_path() / "tlv_demo_munkalap.pdf";
+    std::string err;
+    ASSERT_TRUE(reports::writePdf(*doc, out, reports::reportPdfInfo("Hiba", ""), &err)) << err;
+}
+
+TEST_F(DemoWorkSheet, DeskFiltersFindTheDemoReports) {
+    subscribers::SearchFields f;
+    f.filter = subscribers::kLezaratlanHibajegy;
+    std::vector<std::string> open;
+    for (const auto& row : subscribers::runSearch(f).rows) open.push_back(row.kod);
+    // Oldest open report first; the repaired ones (subscribers 1's older, 3) are left out,
+    // the older report without a repair date stays open.
+    EXPECT_EQ(open, (std::vector<std::string>{"5", "2", "1", "4"}));
+    f.filter = subscribers::kMinosegiHibajegy;
+    std::vector<std::string> quality;
+    for (const auto& row : subscribers::runSearch(f).rows) quality.push_back(row.kod);
+    EXPECT_EQ(quality, (std::vector<std::string>{"2"}));
 }
 
 }  // namespace
