@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 
 #include "common/text.h"
 #include "session/screens/item_view_rows.h"
@@ -16,6 +17,33 @@
 
 namespace subscribers {
 
+std::unique_ptr<ui::FieldEditorWindow> reportWindow(const ReportForm& base, QWidget* parent) {
+    ui::EditorOptions o;
+    o.form = "HibaFel";
+    o.okText = "Mentem";
+    o.focus = "c1";
+    return std::make_unique<ui::FieldEditorWindow>(
+        reportFields(base), base.id, reportRecord(base),
+        [base](const std::string&, ui::Record& rec) { return saveReportRecord(base, rec); },
+        "Hibabejelentő", parent, o);
+}
+
+std::unique_ptr<ui::FieldEditorWindow> repairWindow(const RepairForm& base, QWidget* parent) {
+    ui::EditorOptions o;
+    o.form = "HibaFel2";
+    o.okText = "Mentem";
+    auto w = std::make_unique<ui::FieldEditorWindow>(
+        repairFields(base), base.id, repairRecord(base),
+        [base](const std::string&, ui::Record& rec) { return saveRepairRecord(base, rec); },
+        base.title, parent, o);
+    w->addButton("Szint rögzit", "Button_SzintRogzit", [](ui::FieldEditorWindow& win) {
+        ui::Record r = win.record();
+        appendLevels(r);
+        win.setValue("notes", r["notes"]);
+    });
+    return w;
+}
+
 std::string openReportForm(bool edit, const std::string& id, QWidget* parent) {
     std::string problem;
     const std::optional<ReportForm> f = HIBAFELVET(deskSubscriberId(), edit, id, problem);
@@ -26,17 +54,9 @@ std::string openReportForm(bool edit, const std::string& id, QWidget* parent) {
             ui::error(problem);
         return "";
     }
-    const ReportForm base = *f;
-    ui::EditorOptions o;
-    o.form = "HibaFel";
-    o.okText = "Mentem";
-    o.focus = "c1";
-    ui::FieldEditorWindow w(
-        reportFields(base), base.id, reportRecord(base),
-        [base](const std::string&, ui::Record& rec) { return saveReportRecord(base, rec); },
-        "Hibabejelentő", parent, o);
-    w.exec();
-    return w.savedCount() > 0 ? w.result().id : "";
+    auto w = reportWindow(*f, parent);
+    w->exec();
+    return w->savedCount() > 0 ? w->result().id : "";
 }
 
 bool openRepairForm(const std::string& id, QWidget* parent) {
@@ -46,21 +66,9 @@ bool openRepairForm(const std::string& id, QWidget* parent) {
         ui::info(problem, kChooseItemTitle);
         return false;
     }
-    const RepairForm base = *f;
-    ui::EditorOptions o;
-    o.form = "HibaFel2";
-    o.okText = "Mentem";
-    ui::FieldEditorWindow w(
-        repairFields(base), base.id, repairRecord(base),
-        [base](const std::string&, ui::Record& rec) { return saveRepairRecord(base, rec); },
-        base.title, parent, o);
-    w.addButton("Szint rögzit", "Button_SzintRogzit", [](ui::FieldEditorWindow& win) {
-        ui::Record r = win.record();
-        appendLevels(r);
-        win.setValue("notes", r["notes"]);
-    });
-    w.exec();
-    return w.savedCount() > 0;
+    auto w = repairWindow(*f, parent);
+    w->exec();
+    return w->savedCount() > 0;
 }
 
 FaultTab::FaultTab(QWidget* parent) : QWidget(parent) {

@@ -3,11 +3,15 @@
 // edit, repair, delete and print them. The forms are the field editor configured by
 // subscribers/faults.h.
 #include <QWidget>
+#include <memory>
 #include <string>
+
+#include "subscribers/faults.h"
+#include "ui/field_editor_window.h"
 
 namespace ui {
 class GridWidget;
-}
+}  // namespace ui
 
 namespace subscribers {
 
@@ -32,6 +36,10 @@ class FaultTab : public QWidget {
   private:
     ui::GridWidget* grid_ = nullptr;
 };
+
+// The report form HibaFel and the repair form HibaFel2 ("Szint rögzit" included).
+std::unique_ptr<ui::FieldEditorWindow> reportWindow(const ReportForm& f, QWidget* parent);
+std::unique_ptr<ui::FieldEditorWindow> repairWindow(const RepairForm& f, QWidget* parent);
 
 // HIBAFELVET with its window: the saved report's id, "" when nothing was saved.
 std::string openReportForm(bool edit, const std::string& id, QWidget* parent);

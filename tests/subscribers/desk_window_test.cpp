@@ -216,6 +216,23 @@ TEST_F(DeskWindow, FaultTabFillsWhenShownAndRefusesWithoutSelection) {
     EXPECT_FALSE(tab->selectedId().empty());
     shoot(p, "desk_fault_tab.png");
 
+    // The two forms as the clerk sees them; "Szint rögzit" appends to the notes.
+    std::string problem;
+    const auto report = HIBAFELVET("1", true, tab->selectedId(), problem);
+    ASSERT_TRUE(report) << problem;
+    auto rw = reportWindow(*report, &p);
+    EXPECT_EQ(rw->objectName(), "HibaFel");
+    EXPECT_EQ(rw->record().at("c1"), "második");
+    shoot(*rw, "fault_report_form.png");
+    const auto repair = HIBELHARIT(tab->selectedId(), problem);
+    ASSERT_TRUE(repair) << problem;
+    auto pw = repairWindow(*repair, &p);
+    pw->setValue("level_1", "50");
+    pw->findChild<QPushButton*>("Button_SzintRogzit")->click();
+    EXPECT_EQ(pw->record().at("notes"),
+              " Modem DS szint:50 DS SNR: US szint: US SNR: Box szint: SNR:");
+    shoot(*pw, "fault_repair_form.png");
+
     p.jumpTo("2");  // another subscriber while shown: refilled
     EXPECT_EQ(tab->grid()->model().rowCount(), 0);
     notes.clear();
