@@ -1040,7 +1040,7 @@ void Generator::writePlaces(Sender& out) {
 }
 
 // About two fault reports per subscriber at its first location: an older repaired one and
-// a recent one, open for one subscriber in forty; one in seven is a quality complaint.
+// a recent one, open for one subscriber in a hundred; one in seven is a quality complaint.
 void Generator::writeFaults(Sender& out) {
     static const char* const complaints[] = {"Nincs kép", "Lassú internet", "Nincs tárcsahang",
                                              "Gyenge, zajos kép", "Set-top box hiba"};
@@ -1054,7 +1054,7 @@ void Generator::writeFaults(Sender& out) {
         for (int k = 0; k < 2; ++k) {
             const int seed = sub.id * 2 + k;
             const Day datum = today - chr::days(k == 0 ? 30 + seed % 300 : seed % 20);
-            const bool open = k == 1 && sub.id % 40 == 0;
+            const bool open = k == 1 && sub.id % 100 == 0;
             const bool quality = seed % 7 == 0;
             Values v = events.row();
             v.n(sub.id).n(sub.locs.front()).n(0).d(datum).t(k == 0 ? "09:30" : "14:10");

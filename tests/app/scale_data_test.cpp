@@ -152,7 +152,7 @@ void ScaleDatabase::countsAndShares() {
         {"overpayers", "SELECT COUNT(*) FROM subs WHERE ft_status = 'tulfizet'", 20, 250},
         {"cancelled payments", "SELECT COUNT(*) FROM invoices_archive WHERE storno = 'F'", 1, 200},
         {"fault reports: about two per subscriber", "SELECT COUNT(*) FROM events", 1500, 2000},
-        {"open fault reports", "SELECT COUNT(*) FROM events WHERE elhar IS NULL", 10, 60},
+        {"open fault reports", "SELECT COUNT(*) FROM events WHERE elhar IS NULL", 5, 15},
         {"quality fault reports", "SELECT COUNT(*) FROM events WHERE panaszkat = 'Minőségi'",
          150, 450},
         {"archived year: invoice lines and payments",
