@@ -10,6 +10,7 @@
 #include "billing/ledger.h"
 #include "billing/screens/invoice_print_window.h"
 #include "billing/screens/new_invoice_window.h"
+#include "billing/work_sheet.h"
 #include "campaigns/screens/recipe_window.h"
 #include "common/workdir.h"
 #include "payments/screens/befiz_window.h"
@@ -40,6 +41,8 @@ int main(int argc, char** argv) {
     registers::setPromotionEditor(campaigns::AKCIORECEPT);
     // A new subscriber's first service location opens prefilled from the subscriber editor.
     subscribers::setLocationEditor(subscribers::openLocationForNewSubscriber);
+    // The desk's "Munkalap nyomtatás" prints through the billing side's sheet.
+    subscribers::setWorkSheetPrinter(billing::MUNKALAP);
     // The desk's buttons into payments and billing (they sit above subscribers): payments,
     // receipts and the balance notice, with the balance filter, the data sheet's balance and
     // the invoice-number search; the subscriber's invoices (print dialog, view, PDF)

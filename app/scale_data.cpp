@@ -578,6 +578,7 @@ class Generator {
     void makePhones();
     void writeRegisters(Sender& out);
     void writePlaces(Sender& out);
+    void writeFaults(Sender& out);
     void writeDevices(Sender& out);
     void writeLedger(Sender& out, Sender& archive);
     void writeSubscribers(Sender& out);
@@ -1038,6 +1039,40 @@ void Generator::writePlaces(Sender& out) {
     rates.flush();
 }
 
+// About two fault reports per subscriber at its first location: an older repaired one and
+// a recent one, open for one subscriber in a hundred; one in seven is a quality complaint.
+void Generator::writeFaults(Sender& out) {
+    static const char* const complaints[] = {"Nincs kép", "Lassú internet", "Nincs tárcsahang",
+                                             "Gyenge, zajos kép", "Set-top box hiba"};
+    const Day today = dayOf(o_.today.year, o_.today.month, o_.today.day);
+    Table events(out, "events",
+                 "sub_id, provlocation_id, product_id, datum, ora, panasz, panaszkat, c1, c2, "
+                 "c3, felv, othon, kiszal, kiszalora, elharleir, szerelo, elhar, elharora, c7, "
+                 "ertdat, ertora, jogos");
+    for (const Subscriber& sub : subs_) {
+        if (sub.locs.empty()) continue;
+        for (int k = 0; k < 2; ++k) {
+            const int seed = sub.id * 2 + k;
+            const Day datum = today - chr::days(k == 0 ? 30 + seed % 300 : seed % 20);
+            const bool open = k == 1 && sub.id % 100 == 0;
+            const bool quality = seed % 7 == 0;
+            Values v = events.row();
+            v.n(sub.id).n(sub.locs.front()).n(0).d(datum).t(k == 0 ? "09:30" : "14:10");
+            v.t(complaints[seed % 5]).t(quality ? "Minőségi" : "Kábel-TV");
+            v.t("Bejelentett hiba").t("").t("").t("ügyfélszolgálat").t("délután");
+            if (open) {
+                v.null().t("").t("").t("").null().t("").t("").null().t("").t("");
+            } else {
+                const Day fixed = datum + chr::days(1);
+                v.d(fixed).t("10:00").t("Javítva.").t("Szerelő").d(fixed).t("11:00");
+                v.t("Telefonon").d(fixed).t("11:30").t(seed % 3 == 0 ? "N" : "I");
+            }
+            v.end();
+        }
+    }
+    events.flush();
+}
+
 void Generator::writeDevices(Sender& out) {
     Random rnd(o_.seed, kDevices);
     Table phones(out, "phones",
@@ -1483,6 +1518,7 @@ std::string Generator::run() {
         writeRegisters(out);
         progress("Szolgáltatási helyek és díjtételek", 0.07);
         writePlaces(out);
+        writeFaults(out);
         progress("Eszközök, telefonszámok és telefonforgalom", 0.11);
         writeDevices(out);
         writeLedger(out, second ? *second : out);
@@ -1578,7 +1614,7 @@ const std::vector<std::string>& filledTables() {
     static const std::vector<std::string> t = {
         "cities",      "streets",        "provlocations", "rates",
         "phones",      "digits",         "nf_invoices",   "invoices_archive",
-        "invoices",    "invoiceheaders", "cities_for_invoices", "subs"};
+        "invoices",    "invoiceheaders", "cities_for_invoices", "subs", "events"};
     return t;
 }
 

@@ -123,6 +123,12 @@ std::vector<Case> casesOf(int filter, const Samples& s) {
                              case subscribers::kInternet:
                                  f.kieg = "Net";
                                  break;
+                             case subscribers::kLezaratlanHibajegy:
+                                 f.kieg = "-1";  // part of the report date
+                                 break;
+                             case subscribers::kMinosegiHibajegy:
+                                 f.kieg = "internet";  // part of the complaint
+                                 break;
                              default:
                                  f.kieg = "egyedi";
                                  break;

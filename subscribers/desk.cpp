@@ -342,14 +342,15 @@ DeskRow deskRow(const data::Row& r) {
 
 SearchOutcome runSearch(const SearchFields& f) {
     SearchOutcome out;
-    bool broad = false;
-    const SearchPlan plan = composeSearch(f, {}, &broad);
-    if (plan.kind == SearchPlan::Kind::Invalid) out.problem = plan.problem;
-    if (plan.kind != SearchPlan::Kind::Run) return out;
+    // Checked before the statement is built: a filter without its source has no statement.
     if (!filterAvailable(f.filter)) {
         out.problem = "Ez a szűrés ezen az adatbázison nem érhető el.";
         return out;
     }
+    bool broad = false;
+    const SearchPlan plan = composeSearch(f, {}, &broad);
+    if (plan.kind == SearchPlan::Kind::Invalid) out.problem = plan.problem;
+    if (plan.kind != SearchPlan::Kind::Run) return out;
     data::Statement statement = plan.statement;
     if (broad) {
         // A broad search sorts only the rows up to the limit-th name (the probe walks the

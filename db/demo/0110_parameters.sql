@@ -5,7 +5,7 @@ INSERT INTO rendszer (Csoport, Azonositonev, Ertek, Leiras) VALUES
  (1, 'T_Tipus', '{Magánszemély|Cég|Társasház|Önkormányzat|Intézmény}', 'Előfizető típusok'),
  (1, 'T_FizMod', '{Készpénz|Csekk|Átutalás|Csoportos beszedés|Bankkártya}', 'Fizetési módok'),
  (1, 'T_Panasz', '{Nincs kép|Gyenge, zajos kép|Egyes csatornák hiányoznak|Nincs internet|Lassú internet|Nincs tárcsahang|Set-top box hiba|Kártyahiba|Egyéb}', 'Hibabejelentés fajták'),
- (1, 'T_PanaszKat', '{Kábel-TV|Digitális TV|Internet|Telefon|Számlázás|Egyéb}', 'Hibabejelentés kategóriák'),
+ (1, 'T_PanaszKat', '{Kábel-TV|Digitális TV|Internet|Telefon|Számlázás|Minőségi|Egyéb}', 'Hibabejelentés kategóriák'),
  (1, 'T_Bank', '{PÉNZTÁR|DASKI TKSZ|KELMÁR TKSZ|VARNOKVIDÉKE TKSZ|KAVORA TKSZ|POSTA|DÍJBESZEDŐ|ÁTUTALÁS|BEHAJTÁS|EGYÉB|UGIRO DASK|OTP|UGIRO OTP|SÁRGA CSEKK}', 'Csoportos befizetések bankjai (a sorszám a bank azonosítója)'),
  (1, 'T_KorlevelModok', '{Altalanos|TlvNelkul|Egyeb|Nem kér}', 'Körlevél módok'),
  (1, 'T_CegAdatok', '{Dorvik Kábel-TV Kft.|7100 Szekszárd, Kossuth Lajos utca 12.|12345676-2-17|11746005-20012345-00000000|ugyfelszolgalat@dorvik-kabel.hu|+36 74 555 123}', 'Cégadatok listája'),

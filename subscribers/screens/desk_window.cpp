@@ -26,6 +26,7 @@
 #include "reports/grid_export.h"
 #include "session/alerts.h"
 #include "subscribers/desk_tree.h"
+#include "subscribers/screens/fault_tab.h"
 #include "subscribers/fee_items.h"
 #include "subscribers/locations.h"
 #include "subscribers/screens/fee_item_window.h"
@@ -101,8 +102,13 @@ Pult::Pult(QWidget* parent) : QWidget(parent) {
     tabs_->setObjectName("Tab_2");
     tabs_->addTab(buildSheet(), "Adatlap");
     tabs_->addTab(buildTree(), "Szolgáltatások díjtételek");
-    for (const char* later :
-         {"Folyószámla", "Eseménynapló", "Hibajegyek", "ÚJ hibajegyek", "Dokumentumok"}) {
+    for (const char* later : {"Folyószámla", "Eseménynapló"}) {
+        tabs_->addTab(new QWidget(tabs_), later);
+        tabs_->setTabEnabled(tabs_->count() - 1, false);
+    }
+    faults_ = new FaultTab(tabs_);
+    tabs_->addTab(faults_, "Hibajegyek");
+    for (const char* later : {"ÚJ hibajegyek", "Dokumentumok"}) {
         tabs_->addTab(new QWidget(tabs_), later);
         tabs_->setTabEnabled(tabs_->count() - 1, false);
     }
@@ -578,6 +584,7 @@ void Pult::PULTTAB_CHANGED() {
     if (loggedOut_) return;
     ADATLAP_FILL();
     if (tabs_->currentIndex() == 1) TREETOLT();
+    if (tabs_->currentWidget() == faults_) faults_->fill();
 }
 
 void Pult::ADATLAP_FILL() {

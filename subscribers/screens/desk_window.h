@@ -26,6 +26,8 @@ class GridWidget;
 
 namespace subscribers {
 
+class FaultTab;
+
 // A desk button of a module above this one (payments, invoices), run with the selected
 // subscriber as the current one; afterwards the subscriber's list row is read again and
 // the shown tab refilled. Registering a name again replaces its button. Without `run` the button
@@ -55,6 +57,7 @@ class Pult : public QWidget {
     QLabel* recordLabel() const { return records_; }
     QCheckBox* payModesBox() const { return payModes_; }
     QTabWidget* tabs() const { return tabs_; }
+    FaultTab* faultTab() const { return faults_; }
     ui::GridWidget* phoneGrid() const { return phones_; }
     QTreeWidget* tree() const { return tree_; }
     QLabel* warningLabel() const { return warning_; }
@@ -110,6 +113,7 @@ class Pult : public QWidget {
     QCheckBox* payModes_ = nullptr;
     std::vector<QLineEdit*> fields_;
     QTabWidget* tabs_ = nullptr;
+    FaultTab* faults_ = nullptr;
     QLabel* payerId_ = nullptr;
     ui::GridWidget* phones_ = nullptr;
     std::vector<PhoneBookRow> phoneRows_;

@@ -151,6 +151,10 @@ void ScaleDatabase::countsAndShares() {
         {"debtors", "SELECT COUNT(*) FROM subs WHERE ft_status = 'tartozik'", 50, 400},
         {"overpayers", "SELECT COUNT(*) FROM subs WHERE ft_status = 'tulfizet'", 20, 250},
         {"cancelled payments", "SELECT COUNT(*) FROM invoices_archive WHERE storno = 'F'", 1, 200},
+        {"fault reports: about two per subscriber", "SELECT COUNT(*) FROM events", 1500, 2000},
+        {"open fault reports", "SELECT COUNT(*) FROM events WHERE elhar IS NULL", 5, 15},
+        {"quality fault reports", "SELECT COUNT(*) FROM events WHERE panaszkat = 'Minőségi'",
+         150, 450},
         {"archived year: invoice lines and payments",
          "SELECT COUNT(*) FROM invoices_archive WHERE jel IN ('S', 'B')", 35000, 70000},
     };
@@ -171,6 +175,8 @@ void ScaleDatabase::everyRowBelongsToItsSubscriberAndLocation() {
         "SELECT COUNT(*) FROM rates r LEFT JOIN provlocations l ON l.id = r.provlocation_id "
         "LEFT JOIN products p ON p.id = r.product_id "
         "WHERE l.id IS NULL OR l.sub_id <> r.sub_id OR p.id IS NULL OR r.lej < r.kezdete",
+        "SELECT COUNT(*) FROM events e LEFT JOIN provlocations l ON l.id = e.provlocation_id "
+        "WHERE l.id IS NULL OR l.sub_id <> e.sub_id",
         "SELECT COUNT(*) FROM digits d LEFT JOIN provlocations l ON l.id = d.provlocation_id "
         "WHERE d.provlocation_id <> 0 AND (l.id IS NULL OR l.sub_id <> d.sub_id)",
         "SELECT COUNT(*) FROM phones ph LEFT JOIN provlocations l ON l.id = ph.provlocation_id "

@@ -221,8 +221,13 @@ TEST_F(Desk, RowsCarryTheCycleSuffixColourExtraValueAndOneRowIsSelected) {
 }
 
 TEST_F(Desk, TicketFiltersNeedTheirTableAndTheBalanceFilterItsSource) {
-    EXPECT_FALSE(filterAvailable(kLezaratlanHibajegy));  // the fault reports come later
-    EXPECT_EQ(runSearch(with([](SearchFields& f) { f.filter = kMinosegiHibajegy; })).problem,
+    // The fault reports' table exists (their lists are tested in faults_test.cpp); a
+    // database without it does not offer them.
+    EXPECT_TRUE(filterAvailable(kLezaratlanHibajegy));
+    // A filter that cannot run says so instead of running: here the balance filter, whose
+    // source the billing side installs.
+    ASSERT_FALSE(balanceTableInstalled());
+    EXPECT_EQ(runSearch(with([](SearchFields& f) { f.filter = kEgyenlegek; })).problem,
               "Ez a szűrés ezen az adatbázison nem érhető el.");
     const std::string open =
         searchPlan(with([](SearchFields& f) { f.filter = kLezaratlanHibajegy; })).statement.str();

@@ -20,6 +20,7 @@
 #include "common/subscriber_codes.h"
 #include "data/sql.h"
 #include "session/rights.h"
+#include "subscribers/screens/fault_tab.h"
 #include "subscribers/subscriber.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/test_db.h"
@@ -185,6 +186,62 @@ TEST_F(DeskWindow, HistoryTimerRecordsTheViewedSubscriber) {
     EXPECT_EQ(historyId(p.historyCombo()->itemText(0).toStdString()), "23");
     p.ONCHANGE_COMBO_HISTORY(1);
     EXPECT_EQ(currentSubscriber(), "42");
+}
+
+}  // namespace
+
+namespace {
+
+// The fault-report tab: enabled, filled when shown and on each selection while shown; its
+// buttons refuse without a selected report.
+TEST_F(DeskWindow, FaultTabFillsWhenShownAndRefusesWithoutSelection) {
+    ASSERT_FALSE(data::SQL("INSERT INTO events (sub_id, provlocation_id, datum, ora, panasz, "
+                           "panaszkat, c1) VALUES (1, 0, '2024-02-01', '09:00', 'Nincs kép', "
+                           "'Kábel-TV', 'első'), (1, 0, '2024-02-03', '10:00', 'Lassú internet', "
+                           "'Internet', 'második')")
+                     .NetErr());
+    Pult p;
+    p.jumpTo("1");
+    FaultTab* tab = p.faultTab();
+    ASSERT_TRUE(tab);
+    const int index = p.tabs()->indexOf(tab);
+    EXPECT_EQ(p.tabs()->tabText(index), "Hibajegyek");
+    EXPECT_TRUE(p.tabs()->isTabEnabled(index));
+    EXPECT_EQ(tab->grid()->model().rowCount(), 0);  // not filled while hidden
+    p.tabs()->setCurrentIndex(index);
+    ASSERT_EQ(tab->grid()->model().rowCount(), 2);
+    EXPECT_EQ(tab->grid()->model().cell(0, 3), "Lassú internet");  // newest first
+    EXPECT_EQ(tab->grid()->model().cell(0, 5), " második; ; ");
+    EXPECT_EQ(tab->selectedId(), tab->grid()->model().cell(0, 0));
+    EXPECT_FALSE(tab->selectedId().empty());
+    shoot(p, "desk_fault_tab.png");
+
+    // The two forms as the clerk sees them; "Szint rögzit" appends to the notes.
+    std::string problem;
+    const auto report = HIBAFELVET("1", true, tab->selectedId(), problem);
+    ASSERT_TRUE(report) << problem;
+    auto rw = reportWindow(*report, &p);
+    EXPECT_EQ(rw->objectName(), "HibaFel");
+    EXPECT_EQ(rw->record().at("c1"), "második");
+    shoot(*rw, "fault_report_form.png");
+    const auto repair = HIBELHARIT(tab->selectedId(), problem);
+    ASSERT_TRUE(repair) << problem;
+    auto pw = repairWindow(*repair, &p);
+    pw->setValue("level_1", "50");
+    pw->findChild<QPushButton*>("Button_SzintRogzit")->click();
+    EXPECT_EQ(pw->record().at("notes"),
+              " Modem DS szint:50 DS SNR: US szint: US SNR: Box szint: SNR:");
+    shoot(*pw, "fault_repair_form.png");
+
+    p.jumpTo("2");  // another subscriber while shown: refilled
+    EXPECT_EQ(tab->grid()->model().rowCount(), 0);
+    notes.clear();
+    for (const char* b : {"Button_FelvetelJavit", "Button_Elharitas", "Button_Munkalap"}) {
+        tab->findChild<QPushButton*>(b)->click();
+        ASSERT_FALSE(notes.entries().empty()) << b;
+        EXPECT_EQ(notes.entries().back().text, "Válassz tételt!") << b;
+        EXPECT_EQ(notes.entries().back().title, "Hiba") << b;
+    }
 }
 
 }  // namespace
