@@ -1,9 +1,6 @@
 #include "taxauthority/nav_transport.h"
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 #include "common/http_client.h"
 #include "common/session.h"
@@ -43,27 +40,8 @@ NavReply NavTransport::post(const std::string& endpoint, const std::string& path
     cancel_ = false;
 
     tlv::HttpResponse r;
-    std::mutex mu;
-    std::condition_variable cv;
-    bool done = false;
     ui::WaitWindow wait(waitText, ui::WaitWindow::Cancellable);
-    std::thread worker([&] {
-        tlv::HttpResponse got = http_->post(endpoint + path, body, contentType);
-        std::lock_guard<std::mutex> lock(mu);
-        r = std::move(got);
-        done = true;
-        cv.notify_one();
-    });
-    {
-        std::unique_lock<std::mutex> lock(mu);
-        while (!done) {
-            lock.unlock();
-            if (!cancel_ && wait.cancelled()) cancel_ = true;
-            lock.lock();
-            cv.wait_for(lock, std::chrono::milliseconds(25), [&] { return done; });
-        }
-    }
-    worker.join();
+    wait.runOnWorker([&] { r = http_->post(endpoint + path, body, contentType); }, cancel_);
 
     if (r.ok) {
         reply.answered = true;

@@ -5,12 +5,9 @@
 
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
-#include <thread>
 
 #include "common/http_client.h"
 #include "common/logs.h"
@@ -139,29 +136,10 @@ std::string saveFile(const std::string& stem, const std::string& ending, const s
 tlv::HttpResponse postWaiting(tlv::HttpClient& http, const std::string& url,
                               const std::string& body, const std::string& waitText) {
     tlv::HttpResponse r;
-    std::mutex mu;
-    std::condition_variable cv;
-    bool done = false;
     std::atomic<bool> cancel{false};
     http.setCancelFlag(&cancel);
     ui::WaitWindow wait(waitText, ui::WaitWindow::Cancellable);
-    std::thread worker([&] {
-        tlv::HttpResponse got = http.post(url, body, kKsaContentType);
-        std::lock_guard<std::mutex> lock(mu);
-        r = std::move(got);
-        done = true;
-        cv.notify_one();
-    });
-    {
-        std::unique_lock<std::mutex> lock(mu);
-        while (!done) {
-            lock.unlock();
-            if (!cancel && wait.cancelled()) cancel = true;
-            lock.lock();
-            cv.wait_for(lock, std::chrono::milliseconds(25), [&] { return done; });
-        }
-    }
-    worker.join();
+    wait.runOnWorker([&] { r = http.post(url, body, kKsaContentType); }, cancel);
     http.setCancelFlag(nullptr);
     return r;
 }

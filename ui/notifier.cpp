@@ -1,11 +1,16 @@
 #include "ui/notifier.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace ui {
 
 namespace {
 // Before the program installs its own: says nothing, declines every question.
 class SilentNotifier : public Notifier {
-public:
+  public:
     void message(const std::string&, const std::string&, Icon) override {}
     bool ask(const std::string&, const std::string&) override { return false; }
     std::optional<std::string> input(const std::string&, const std::string&, const std::string&,
@@ -24,7 +29,9 @@ Notifier*& current() {
 }
 }  // namespace
 
-Notifier& notifier() { return *current(); }
+Notifier& notifier() {
+    return *current();
+}
 
 void setNotifier(Notifier* n) {
     static SilentNotifier silent;
@@ -64,6 +71,27 @@ bool WaitWindow::cancelled() {
     if (!cancelled_ && notifier().waitCancelled())
         for (WaitWindow* w = this; w; w = w->outer_) w->cancelled_ = true;
     return cancelled_;
+}
+
+void WaitWindow::runOnWorker(const std::function<void()>& work, std::atomic<bool>& cancel) {
+    std::mutex mu;
+    std::condition_variable cv;
+    bool done = false;
+    std::thread worker([&] {
+        work();
+        std::lock_guard<std::mutex> lock(mu);
+        done = true;
+        cv.notify_one();
+    });
+    std::unique_lock<std::mutex> lock(mu);
+    while (!done) {
+        lock.unlock();
+        if (!cancel && cancelled()) cancel = true;
+        lock.lock();
+        cv.wait_for(lock, std::chrono::milliseconds(25), [&] { return done; });
+    }
+    lock.unlock();
+    worker.join();
 }
 
 void WaitWindow::show() const {

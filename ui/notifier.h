@@ -2,6 +2,8 @@
 // How module logic talks to the clerk: message boxes, questions, input boxes, wait windows
 // and the main window's indicators. The program installs the Qt implementation; tests
 // install a RecordingNotifier that answers from a script.
+#include <atomic>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -10,7 +12,7 @@ namespace ui {
 enum class Icon { Info, Warning, Error, Exclamation, Question };
 
 class Notifier {
-public:
+  public:
     virtual ~Notifier() = default;
     // A message box with one OK button.
     virtual void message(const std::string& text, const std::string& title, Icon icon) = 0;
@@ -56,6 +58,10 @@ class WaitWindow {
     void setText(std::string text);
     // Handles the clerk's clicks; true once "Mégsem" was pressed on this wait or an outer one.
     bool cancelled();
+    // Runs `work` on a worker thread while this window keeps painting and watching its
+    // "Mégsem"; sets `cancel` (which the work watches) once it is pressed. Returns when the
+    // work is done.
+    void runOnWorker(const std::function<void()>& work, std::atomic<bool>& cancel);
 
   private:
     void show() const;
