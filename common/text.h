@@ -15,5 +15,7 @@ bool startsWith(std::string_view s, std::string_view prefix);
 std::string padRight(std::string_view s, size_t n);
 std::string padLeft(std::string_view s, size_t n);
 std::string replaceAll(std::string s, std::string_view from, std::string_view to);
+// Text made safe for an XML element or attribute: & < > " ' as their predefined entities.
+std::string xmlEscape(std::string_view s);
 
 }  // namespace tlv

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 
+#include "common/text.h"
 #include "fakes/roles.h"
 
 namespace fakes {
@@ -128,17 +129,7 @@ std::string check(const std::string& body, std::string& op, std::string& number,
 }
 
 std::string soapAnswer(const std::string& out) {
-    std::string esc;
-    for (char c : out) {
-        if (c == '&')
-            esc += "&amp;";
-        else if (c == '<')
-            esc += "&lt;";
-        else if (c == '>')
-            esc += "&gt;";
-        else
-            esc += c;
-    }
+    const std::string esc = tlv::xmlEscape(out);
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<soapenv:Envelope xmlns:soapenv=\"" +
            std::string(kSoapNs) + "\"><soapenv:Body><ns2:Response xmlns:ns2=\"" + kEtsiNs +
            "\"><out>" + esc + "</out></ns2:Response></soapenv:Body></soapenv:Envelope>";

@@ -30,33 +30,6 @@ KsaTimeouts& timeouts() {
     return t;
 }
 
-std::string xmlEscape(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (char c : s) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&apos;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 std::string xmlUnescape(std::string_view s) {
     static const std::pair<const char*, char> kEntities[] = {
         {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
@@ -281,14 +254,14 @@ std::string ksaInsertModifyBody(long long reqId, const std::string& number, cons
     x += "<req_id>" + std::to_string(reqId) + "</req_id>\n";
     x += "<time>" + ksaTime(at) + "</time>\n";
     x += "<sk_d>830</sk_d>\n<sk_s>830</sk_s>\n<bnr>112</bnr>\n";
-    x += "<eme_pos><msid type=\"MSISDN\">" + xmlEscape(number) + "</msid></eme_pos>\n";
+    x += "<eme_pos><msid type=\"MSISDN\">" + tlv::xmlEscape(number) + "</msid></eme_pos>\n";
     x += "<caller_location>\n";
-    x += "<Address_line1>" + xmlEscape(a.town) + "</Address_line1>\n";
-    x += "<Address_line2>" + xmlEscape(a.street) + "</Address_line2>\n";
-    x += "<Address_line3>" + xmlEscape(a.streetType) + "</Address_line3>\n";
-    x += "<Address_line4>" + xmlEscape(a.houseNumber) + "</Address_line4>\n";
+    x += "<Address_line1>" + tlv::xmlEscape(a.town) + "</Address_line1>\n";
+    x += "<Address_line2>" + tlv::xmlEscape(a.street) + "</Address_line2>\n";
+    x += "<Address_line3>" + tlv::xmlEscape(a.streetType) + "</Address_line3>\n";
+    x += "<Address_line4>" + tlv::xmlEscape(a.houseNumber) + "</Address_line4>\n";
     x += "<Address_line5></Address_line5>\n";
-    x += "<postcode>" + xmlEscape(a.postcode) + "</postcode>\n";
+    x += "<postcode>" + tlv::xmlEscape(a.postcode) + "</postcode>\n";
     x += "<comment></comment>\n";
     x += "</caller_location>\n</ns2:SendEtsiMessageInsMod>\n</soapenv:Body>\n</soapenv:Envelope>\n";
     return x;
@@ -296,7 +269,7 @@ std::string ksaInsertModifyBody(long long reqId, const std::string& number, cons
 
 std::string ksaDeleteBody(const std::string& number) {
     std::string x = std::string(kHead) + kKsaNamespace + "\">\n<soapenv:Body>\n";
-    x += "<ns2:DeleteRecord>\n<skCode>830</skCode>\n<msId>" + xmlEscape(number) + "</msId>\n";
+    x += "<ns2:DeleteRecord>\n<skCode>830</skCode>\n<msId>" + tlv::xmlEscape(number) + "</msId>\n";
     x += "</ns2:DeleteRecord>\n</soapenv:Body>\n</soapenv:Envelope>\n";
     return x;
 }
